@@ -8,7 +8,8 @@
 
 namespace relvo::text {
 
-// A UTF-8 text in double quotes, escaped. Ill-formed UTF-8 bytes are shown as U+FFFD.
+// A UTF-8 text in double quotes, escaped. Ill-formed UTF-8 is shown as U+FFFD (printable, so unescaped),
+// one per maximal subpart: "a\xC3b" gives "a�b".
 std::string quote_text(std::string_view utf8);
 
 // One character (a Unicode scalar value) in single quotes, escaped.

@@ -1,0 +1,40 @@
+// An I/O failure as a value: the operating system's error code, or a short description of its kind when
+// there is no code, and the one text every layer shows for it. Performs no I/O and keeps no state.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace relvo {
+
+// Kinds of I/O failure that have no operating-system code.
+namespace io_kind {
+inline constexpr std::string_view write_zero = "write zero";
+inline constexpr std::string_view unexpected_eof = "early eof";
+inline constexpr std::string_view invalid_utf8 = "stream did not contain valid UTF-8";
+inline constexpr std::string_view invalid_data = "invalid data";
+inline constexpr std::string_view timed_out = "timed out";
+}  // namespace io_kind
+
+struct IoError {
+    int os_code = 0;      // 0: no operating-system code
+    std::string kind;     // short description of the kind, used when there is no code
+    std::string message;  // a producer's own text (e.g. a converter's); shown instead of everything else
+
+    // An errno value (non-zero).
+    static IoError from_errno(int code);
+    // A code of the system or generic category keeps its number; any other category (a library's own
+    // codes, e.g. end of file) becomes a kind with that category's message.
+    static IoError from_error_code(const std::error_code& code);
+    static IoError of_kind(std::string_view kind);
+    // A kind with a text of its own, e.g. invalid_data with the reason the data was refused.
+    static IoError with_message(std::string_view kind, std::string message);
+
+    friend bool operator==(const IoError&, const IoError&) = default;
+};
+
+// "No such file or directory (os error 2)", or the kind ("write zero"), or the producer's own message.
+std::string io_error_text(const IoError& error);
+
+}  // namespace relvo

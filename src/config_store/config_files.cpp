@@ -1,0 +1,83 @@
+#include "config_store/config_files.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "config_store/config_name.hpp"
+#include "config_store/file_io.hpp"
+
+namespace relvo::config_store {
+
+namespace {
+
+bool has_metadata(const std::filesystem::path& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0;
+}
+
+}  // namespace
+
+Result<protocol::StoredConfig, protocol::ConfigStoreError> read_config_file(const std::filesystem::path& directory,
+                                                                          std::string_view name) {
+    auto trimmed = validate_config_name(name);
+    if (!trimmed) {
+        return err(std::move(trimmed).error());
+    }
+    const auto path = directory / config_file_name(*trimmed);
+    if (!has_metadata(path)) {
+        return err(protocol::ConfigStoreError{protocol::ConfigNotFound{std::move(trimmed).value()}});
+    }
+    auto content = read_whole_file(path);
+    if (!content) {
+        return err(protocol::ConfigStoreError{protocol::ConfigIo{path, std::move(content).error()}});
+    }
+    auto config = protocol::stored_config_from_json_bytes(*content);
+    if (!config) {
+        return err(protocol::ConfigStoreError{protocol::ConfigParse{path, std::move(config).error()}});
+    }
+    return std::move(config).value();
+}
+
+Result<void, protocol::ConfigStoreError> write_config_file(const std::filesystem::path& directory, std::string_view name,
+                                                           const protocol::StoredConfig& config) {
+    auto trimmed = validate_config_name(name);
+    if (!trimmed) {
+        return err(std::move(trimmed).error());
+    }
+    if (!has_metadata(directory)) {
+        std::error_code error;
+        std::filesystem::create_directories(directory, error);
+        if (error) {
+            return err(protocol::ConfigStoreError{protocol::ConfigIo{directory, IoError::from_error_code(error)}});
+        }
+    }
+    const auto path = directory / config_file_name(*trimmed);
+    protocol::StoredConfig record = config;
+    record.version = 1;  // every saved file holds version 1, whatever the given one was
+    const std::string text = protocol::stored_config_to_pretty_json(record);
+    if (auto written = replace_file_atomically(path, text); !written) {
+        return err(protocol::ConfigStoreError{protocol::ConfigIo{path, std::move(written).error()}});
+    }
+    return {};
+}
+
+Result<void, protocol::ConfigStoreError> delete_config_file(const std::filesystem::path& directory,
+                                                            std::string_view name) {
+    auto trimmed = validate_config_name(name);
+    if (!trimmed) {
+        return err(std::move(trimmed).error());
+    }
+    const auto path = directory / config_file_name(*trimmed);
+    if (!has_metadata(path)) {
+        return err(protocol::ConfigStoreError{protocol::ConfigNotFound{std::move(trimmed).value()}});
+    }
+    if (::unlink(path.c_str()) != 0) {
+        return err(protocol::ConfigStoreError{protocol::ConfigIo{path, IoError::from_errno(errno)}});
+    }
+    return {};
+}
+
+}  // namespace relvo::config_store

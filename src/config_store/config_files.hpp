@@ -1,0 +1,31 @@
+// Reads, writes and removes one named configuration file in the configurations directory, applying the
+// name rules first. Every call looks at the disk afresh; nothing is cached and no file stays open.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "base/result.hpp"
+#include "protocol/config_store_error.hpp"
+#include "protocol/stored_config.hpp"
+
+namespace relvo::config_store {
+
+// The configuration held in "<trimmed name>.json", with its stored version. Fails with the name rules'
+// errors, config_not_found (the file's metadata cannot be read), config_io (the file cannot be read, e.g.
+// it is a directory) or config_parse (the content is no configuration; the text carries the position).
+Result<protocol::StoredConfig, protocol::ConfigStoreError> read_config_file(const std::filesystem::path& directory,
+                                                                          std::string_view name);
+
+// Writes the configuration as "<trimmed name>.json" with version 1, replacing an older file of that name
+// atomically. Creates the directory (and the ones above it) when its metadata cannot be read; fails with
+// the name rules' errors, config_io on the directory (cannot be created) or on the file (cannot be written).
+Result<void, protocol::ConfigStoreError> write_config_file(const std::filesystem::path& directory, std::string_view name,
+                                                           const protocol::StoredConfig& config);
+
+// Removes "<trimmed name>.json"; the directory stays. Fails with the name rules' errors, config_not_found
+// or config_io (the file cannot be removed, e.g. it is a directory).
+Result<void, protocol::ConfigStoreError> delete_config_file(const std::filesystem::path& directory,
+                                                            std::string_view name);
+
+}  // namespace relvo::config_store

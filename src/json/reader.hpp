@@ -1,0 +1,68 @@
+// A pull reader over the bytes of one JSON text: white space, strings, numbers, literals, skipping whole
+// values, and the error texts with their " at line {} column {}" suffix. Builds no values and knows no
+// record; the typed readers (record_reader.hpp, scalar_reader.hpp) and the value parser stand on it.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/result.hpp"
+#include "json/value.hpp"
+
+namespace relvo::json {
+
+// Every failure of a read from text: the message with the position suffix.
+using ReadError = std::string;
+
+template <class T>
+using ReadResult = Result<T, ReadError>;
+
+class Reader {
+public:
+    explicit Reader(std::string_view input) : input_(input) {}
+
+    // Skips space, tab, LF and CR (nothing else is white space) and returns the next byte without
+    // consuming it, or nothing at the end of the input.
+    std::optional<char> skip_whitespace();
+    std::optional<char> peek() const;
+    void advance() { ++index_; }
+
+    // An error whose position is the last byte consumed (column 0 when nothing was consumed on the line).
+    ReadError error_here(std::string_view message) const;
+    // An error whose position is the byte being looked at (the last byte when at the end).
+    ReadError error_at_next(std::string_view message) const;
+
+    // The rest of a string whose opening quote was consumed, escapes undone; must be valid UTF-8.
+    ReadResult<std::string> read_string_rest();
+    // A number; the next byte is "-" or a digit. Integers beyond the 64-bit ranges, and -0, are floats.
+    ReadResult<Number> read_number();
+    // The rest of a literal whose first letter was consumed ("ull" after "n").
+    ReadResult<void> read_literal_rest(std::string_view rest);
+    // Checks and passes over one whole value at any depth without recursion.
+    ReadResult<void> skip_value();
+    // The failure for a value that the caller cannot take: "invalid type: {found}, expected {expected}",
+    // where found is read from the input to describe it; a syntax error met on the way wins, and a byte
+    // that starts no value gives "expected value".
+    ReadError invalid_type(std::string_view expected);
+    // Fails with "trailing characters" when anything but white space follows.
+    ReadResult<void> finish();
+
+private:
+    std::optional<char> next();
+    ReadResult<void> skip_string_rest();
+    ReadResult<void> skip_number();
+    ReadResult<void> read_escape(std::string* out);
+    ReadResult<unsigned> read_hex_escape();
+    ReadError error_at_point(std::string_view message, std::size_t point) const;
+
+    std::string_view input_;
+    std::size_t index_ = 0;
+};
+
+// Descriptions of what was found, as "invalid type" and "invalid value" messages show them.
+std::string describe_number(const Number& number);
+std::string describe_value(const Value& value);
+
+}  // namespace relvo::json

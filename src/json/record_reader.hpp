@@ -1,0 +1,252 @@
+// Reading records (an object of named fields, or the array of the fields in their order) and arrays of a
+// fixed length, from a JSON text through a Reader and from a parsed Value. The caller reads each field
+// or element; this header owns the framing: member and element order, unknown keys, duplicate and
+// missing fields, too few or too many elements, and the messages for all of them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/result.hpp"
+#include "json/reader.hpp"
+#include "json/value.hpp"
+
+namespace relvo::json {
+
+// A record's name ("Channel") and its JSON keys in field order (at most 32).
+struct RecordShape {
+    std::string_view name;
+    std::span<const std::string_view> fields;
+};
+
+std::string record_expectation(const RecordShape& shape);             // "struct Channel"
+std::string record_array_expectation(const RecordShape& shape);       // "struct Channel with 5 elements"
+std::string invalid_length_message(std::size_t length, std::string_view expectation);
+std::string invalid_type_message(const Value& found, std::string_view expectation);
+std::string duplicate_field_message(std::string_view key);
+std::string missing_field_message(std::string_view key);
+
+// The index of the key among the fields, or -1.
+int field_index(const RecordShape& shape, std::string_view key);
+
+// ---- From text -------------------------------------------------------------------------------------
+
+// The elements of an array whose "[" was consumed: exactly `count`, each read by read_element(index);
+// fewer fail with "invalid length", more with "trailing characters" (or "trailing comma").
+template <class ReadElement>
+ReadResult<void> read_array_rest(Reader& reader, std::size_t count, std::string_view expectation,
+                                 ReadElement&& read_element) {
+    for (std::size_t index = 0; index < count; ++index) {
+        auto byte = reader.skip_whitespace();
+        if (byte == ']') {
+            reader.advance();
+            return err(reader.error_here(invalid_length_message(index, expectation)));
+        }
+        if (index > 0) {
+            if (!byte) {
+                return err(reader.error_at_next("EOF while parsing a list"));
+            }
+            if (*byte != ',') {
+                return err(reader.error_at_next("expected `,` or `]`"));
+            }
+            reader.advance();
+            byte = reader.skip_whitespace();
+            if (byte == ']') {
+                return err(reader.error_at_next("trailing comma"));
+            }
+            if (!byte) {
+                return err(reader.error_at_next("EOF while parsing a value"));
+            }
+        } else if (!byte) {
+            return err(reader.error_at_next("EOF while parsing a list"));
+        }
+        if (auto element = read_element(index); !element) {
+            return element;
+        }
+    }
+    const auto byte = reader.skip_whitespace();
+    if (!byte) {
+        return err(reader.error_at_next("EOF while parsing a list"));
+    }
+    if (*byte == ']') {
+        reader.advance();
+        return {};
+    }
+    if (*byte == ',') {
+        reader.advance();
+        if (reader.skip_whitespace() == ']') {
+            return err(reader.error_at_next("trailing comma"));
+        }
+    }
+    return err(reader.error_at_next("trailing characters"));
+}
+
+// The members of an object whose "{" was consumed, in the order they stand: a field's value is read by
+// read_field(index), any other member's value is skipped.
+template <class ReadField>
+ReadResult<void> read_object_rest(Reader& reader, const RecordShape& shape, ReadField&& read_field) {
+    std::uint32_t seen = 0;
+    bool first = true;
+    while (true) {
+        auto byte = reader.skip_whitespace();
+        if (byte == '}') {
+            break;
+        }
+        if (!first) {
+            if (!byte) {
+                return err(reader.error_at_next("EOF while parsing an object"));
+            }
+            if (*byte != ',') {
+                return err(reader.error_at_next("expected `,` or `}`"));
+            }
+            reader.advance();
+            byte = reader.skip_whitespace();
+        } else if (!byte) {
+            return err(reader.error_at_next("EOF while parsing an object"));
+        }
+        first = false;
+        if (!byte) {
+            return err(reader.error_at_next("EOF while parsing a value"));
+        }
+        if (*byte == '}') {
+            return err(reader.error_at_next("trailing comma"));
+        }
+        if (*byte != '"') {
+            return err(reader.error_at_next("key must be a string"));
+        }
+        reader.advance();
+        auto key = reader.read_string_rest();
+        if (!key) {
+            return err(std::move(key).error());
+        }
+        const int index = field_index(shape, *key);
+        const std::uint32_t bit = index >= 0 ? std::uint32_t{1} << index : 0;
+        if ((seen & bit) != 0) {
+            return err(reader.error_here(duplicate_field_message(*key)));
+        }
+        const auto colon = reader.skip_whitespace();
+        if (!colon) {
+            return err(reader.error_at_next("EOF while parsing an object"));
+        }
+        if (*colon != ':') {
+            return err(reader.error_at_next("expected `:`"));
+        }
+        reader.advance();
+        auto member = index >= 0 ? read_field(static_cast<std::size_t>(index)) : reader.skip_value();
+        if (!member) {
+            return member;
+        }
+        seen |= bit;
+    }
+    reader.advance();  // the closing brace: a missing field is reported there
+    for (std::size_t index = 0; index < shape.fields.size(); ++index) {
+        if ((seen & (std::uint32_t{1} << index)) == 0) {
+            return err(reader.error_here(missing_field_message(shape.fields[index])));
+        }
+    }
+    return {};
+}
+
+// A record in object or array form; read_field(index) reads one field at the reader's position.
+template <class ReadField>
+ReadResult<void> read_record(Reader& reader, const RecordShape& shape, ReadField&& read_field) {
+    const auto byte = reader.skip_whitespace();
+    if (!byte) {
+        return err(reader.error_at_next("EOF while parsing a value"));
+    }
+    if (*byte == '{') {
+        reader.advance();
+        return read_object_rest(reader, shape, read_field);
+    }
+    if (*byte == '[') {
+        reader.advance();
+        return read_array_rest(reader, shape.fields.size(), record_array_expectation(shape), read_field);
+    }
+    return err(reader.invalid_type(record_expectation(shape)));
+}
+
+// An array of exactly `count` elements; anything but an array fails with "invalid type".
+template <class ReadElement>
+ReadResult<void> read_fixed_array(Reader& reader, std::size_t count, std::string_view expectation,
+                                  ReadElement&& read_element) {
+    const auto byte = reader.skip_whitespace();
+    if (!byte) {
+        return err(reader.error_at_next("EOF while parsing a value"));
+    }
+    if (*byte != '[') {
+        return err(reader.invalid_type(expectation));
+    }
+    reader.advance();
+    return read_array_rest(reader, count, expectation, read_element);
+}
+
+// ---- From a parsed value ---------------------------------------------------------------------------
+
+// The first `count` elements of an array, each read by read_element(index, element); fewer fail with
+// "invalid length", more (after the first `count` were read) with "expected fewer elements in array".
+template <class ReadElement>
+Result<void, std::string> array_elements_from_value(const Array& elements, std::size_t count,
+                                                    std::string_view expectation, ReadElement&& read_element) {
+    for (std::size_t index = 0; index < count; ++index) {
+        if (index == elements.size()) {
+            return err(invalid_length_message(index, expectation));
+        }
+        if (auto element = read_element(index, elements[index]); !element) {
+            return element;
+        }
+    }
+    if (elements.size() > count) {
+        return err(invalid_length_message(elements.size(), "fewer elements in array"));
+    }
+    return {};
+}
+
+// A record in object form (members in the object's order: ascending by key for parsed values) or array
+// form; read_field(index, value) reads one field.
+template <class ReadField>
+Result<void, std::string> record_from_value(const Value& value, const RecordShape& shape, ReadField&& read_field) {
+    if (value.is_array()) {
+        return array_elements_from_value(value.as_array(), shape.fields.size(), record_array_expectation(shape),
+                                         read_field);
+    }
+    if (!value.is_object()) {
+        return err(invalid_type_message(value, record_expectation(shape)));
+    }
+    std::uint32_t seen = 0;
+    for (const auto& [key, member] : value.as_object()) {
+        const int index = field_index(shape, key);
+        if (index < 0) {
+            continue;
+        }
+        const std::uint32_t bit = std::uint32_t{1} << index;
+        if ((seen & bit) != 0) {
+            // Only an object built in code can hold a key twice.
+            return err(duplicate_field_message(key));
+        }
+        if (auto field = read_field(static_cast<std::size_t>(index), member); !field) {
+            return field;
+        }
+        seen |= bit;
+    }
+    for (std::size_t index = 0; index < shape.fields.size(); ++index) {
+        if ((seen & (std::uint32_t{1} << index)) == 0) {
+            return err(missing_field_message(shape.fields[index]));
+        }
+    }
+    return {};
+}
+
+// An array of exactly `count` elements; anything but an array fails with "invalid type".
+template <class ReadElement>
+Result<void, std::string> fixed_array_from_value(const Value& value, std::size_t count, std::string_view expectation,
+                                                 ReadElement&& read_element) {
+    if (!value.is_array()) {
+        return err(invalid_type_message(value, expectation));
+    }
+    return array_elements_from_value(value.as_array(), count, expectation, read_element);
+}
+
+}  // namespace relvo::json

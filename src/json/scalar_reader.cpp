@@ -1,0 +1,212 @@
+#include "json/scalar_reader.hpp"
+
+#include <algorithm>
+
+namespace relvo::json {
+namespace {
+
+constexpr std::string_view U8 = "u8";
+
+std::string invalid_type_message(const std::string& found, std::string_view expected) {
+    std::string message = "invalid type: ";
+    message += found;
+    message += ", expected ";
+    message += expected;
+    return message;
+}
+
+// Why a number is no u8, or empty when it is one.
+std::string u8_number_failure(const Number& number) {
+    switch (number.kind) {
+    case Number::Kind::Unsigned:
+        if (number.unsigned_value <= 0xFF) {
+            return {};
+        }
+        return "invalid value: " + describe_number(number) + ", expected u8";
+    case Number::Kind::Signed:
+        return "invalid value: " + describe_number(number) + ", expected u8";
+    case Number::Kind::Float:
+        break;
+    }
+    return invalid_type_message(describe_number(number), U8);
+}
+
+std::string unknown_variant_message(std::string_view variant, std::span<const std::string_view> names) {
+    std::string message = "unknown variant `";
+    message += variant;
+    message += "`, expected ";
+    if (names.empty()) {
+        return message + "there are no variants";
+    }
+    if (names.size() > 1) {
+        message += "one of ";
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) {
+            message += ", ";
+        }
+        message += '`';
+        message += names[i];
+        message += '`';
+    }
+    return message;
+}
+
+std::optional<std::size_t> find_name(std::string_view name, std::span<const std::string_view> names) {
+    const auto found = std::find(names.begin(), names.end(), name);
+    if (found == names.end()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(found - names.begin());
+}
+
+// The variant name as a string; the opening quote is next.
+ReadResult<std::size_t> read_variant_name(Reader& reader, std::span<const std::string_view> names) {
+    reader.advance();
+    auto name = reader.read_string_rest();
+    if (!name) {
+        return err(std::move(name).error());
+    }
+    if (const auto index = find_name(*name, names)) {
+        return *index;
+    }
+    return err(reader.error_here(unknown_variant_message(*name, names)));
+}
+
+}  // namespace
+
+ReadResult<std::uint8_t> read_u8(Reader& reader) {
+    const auto byte = reader.skip_whitespace();
+    if (!byte) {
+        return err(reader.error_at_next("EOF while parsing a value"));
+    }
+    if (*byte != '-' && (*byte < '0' || *byte > '9')) {
+        return err(reader.invalid_type(U8));
+    }
+    auto number = reader.read_number();
+    if (!number) {
+        return err(std::move(number).error());
+    }
+    if (auto failure = u8_number_failure(*number); !failure.empty()) {
+        return err(reader.error_here(failure));
+    }
+    return static_cast<std::uint8_t>(number->unsigned_value);
+}
+
+Result<std::uint8_t, std::string> u8_from_value(const Value& value) {
+    if (!value.is_number()) {
+        return err(invalid_type_message(describe_value(value), U8));
+    }
+    if (auto failure = u8_number_failure(value.as_number()); !failure.empty()) {
+        return err(std::move(failure));
+    }
+    return static_cast<std::uint8_t>(value.as_number().unsigned_value);
+}
+
+ReadResult<std::string> read_string_field(Reader& reader) {
+    const auto byte = reader.skip_whitespace();
+    if (!byte) {
+        return err(reader.error_at_next("EOF while parsing a value"));
+    }
+    if (*byte != '"') {
+        return err(reader.invalid_type("a string"));
+    }
+    reader.advance();
+    return reader.read_string_rest();
+}
+
+Result<std::string, std::string> string_from_value(const Value& value) {
+    if (!value.is_string()) {
+        return err(invalid_type_message(describe_value(value), "a string"));
+    }
+    return value.as_string();
+}
+
+Result<bool, std::string> bool_from_value(const Value& value) {
+    if (!value.is_bool()) {
+        return err(invalid_type_message(describe_value(value), "a boolean"));
+    }
+    return value.as_bool();
+}
+
+ReadResult<std::size_t> read_enum(Reader& reader, std::span<const std::string_view> names) {
+    const auto byte = reader.skip_whitespace();
+    if (!byte) {
+        return err(reader.error_at_next("EOF while parsing a value"));
+    }
+    if (*byte == '"') {
+        return read_variant_name(reader, names);
+    }
+    if (*byte != '{') {
+        return err(reader.error_at_next("expected value"));
+    }
+    reader.advance();
+
+    // {"name": null}: the key names the variant, the value must be null, and the object must end there.
+    const auto key = reader.skip_whitespace();
+    if (!key) {
+        return err(reader.error_at_next("EOF while parsing a value"));
+    }
+    if (*key != '"') {
+        return err(reader.invalid_type("variant identifier"));
+    }
+    auto index = read_variant_name(reader, names);
+    if (!index) {
+        return index;
+    }
+    const auto colon = reader.skip_whitespace();
+    if (!colon) {
+        return err(reader.error_at_next("EOF while parsing an object"));
+    }
+    if (*colon != ':') {
+        return err(reader.error_at_next("expected `:`"));
+    }
+    reader.advance();
+    const auto unit = reader.skip_whitespace();
+    if (!unit) {
+        return err(reader.error_at_next("EOF while parsing a value"));
+    }
+    if (*unit != 'n') {
+        return err(reader.invalid_type("unit"));
+    }
+    reader.advance();
+    if (auto literal = reader.read_literal_rest("ull"); !literal) {
+        return err(std::move(literal).error());
+    }
+    const auto closing = reader.skip_whitespace();
+    if (!closing) {
+        return err(reader.error_here("EOF while parsing an object"));
+    }
+    if (*closing != '}') {
+        return err(reader.error_here("expected value"));
+    }
+    reader.advance();
+    return index;
+}
+
+Result<std::size_t, std::string> enum_from_value(const Value& value, std::span<const std::string_view> names) {
+    const std::string* name = nullptr;
+    const Value* unit = nullptr;
+    if (value.is_string()) {
+        name = &value.as_string();
+    } else if (value.is_object()) {
+        const auto& members = value.as_object();
+        if (members.size() != 1) {
+            return err(std::string("invalid value: map, expected map with a single key"));
+        }
+        name = &members.front().first;
+        unit = &members.front().second;
+    } else {
+        return err(invalid_type_message(describe_value(value), "string or map"));
+    }
+    const auto index = find_name(*name, names);
+    if (!index) {
+        return err(unknown_variant_message(*name, names));
+    }
+    if (unit != nullptr && !unit->is_null()) {
+        return err(invalid_type_message(describe_value(*unit), "unit"));
+    }
+    return *index;
+}
+
+}  // namespace relvo::json

@@ -1,0 +1,27 @@
+// UTF-8 encoding of one code point and decoding of one code point at a position, with ill-formed input
+// replaced by U+FFFD one maximal subpart at a time. Knows nothing of Unicode properties or escaping.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace relvo::text {
+
+inline constexpr char32_t REPLACEMENT_CHARACTER = 0xFFFD;
+
+// Appends the UTF-8 form of a code point. Values past U+10FFFF and surrogates are written as U+FFFD.
+void append_utf8(std::string& out, char32_t code_point);
+
+struct DecodedCodePoint {
+    char32_t code_point = 0;  // U+FFFD when the bytes were ill-formed
+    std::size_t length = 0;   // bytes consumed, at least 1 unless at the end
+    bool well_formed = true;
+};
+
+// Decodes the code point that starts at byte `position` (which must be < text.size()). An ill-formed
+// sequence consumes its maximal subpart: the lead byte and the continuation bytes that could still
+// belong to a well-formed sequence, so one bad byte never swallows the good character after it.
+DecodedCodePoint decode_utf8_at(std::string_view text, std::size_t position);
+
+}  // namespace relvo::text

@@ -1,0 +1,75 @@
+#include "text/utf8.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace relvo::text {
+namespace {
+
+TEST(Utf8, EncodesAndDecodesEveryLengthAtItsBoundaries) {
+    struct Case {
+        char32_t code_point;
+        std::size_t length;
+    };
+    const Case cases[] = {{0x0, 1},    {0x7F, 1},   {0x80, 2},    {0x7FF, 2},     {0x800, 3},
+                          {0xD7FF, 3}, {0xE000, 3}, {0xFFFF, 3},  {0x10000, 4},   {0x10FFFF, 4}};
+    for (const auto& c : cases) {
+        std::string encoded;
+        append_utf8(encoded, c.code_point);
+        ASSERT_EQ(encoded.size(), c.length) << std::hex << static_cast<unsigned>(c.code_point);
+        const auto decoded = decode_utf8_at(encoded, 0);
+        EXPECT_TRUE(decoded.well_formed);
+        EXPECT_EQ(decoded.code_point, c.code_point);
+        EXPECT_EQ(decoded.length, c.length);
+    }
+}
+
+TEST(Utf8, NeverEncodesSurrogatesOrValuesPastTheLastCodePoint) {
+    for (const char32_t bad : {char32_t{0xD800}, char32_t{0xDFFF}, char32_t{0x110000}}) {
+        std::string encoded;
+        append_utf8(encoded, bad);
+        EXPECT_EQ(encoded, "\ufffd");
+    }
+}
+
+TEST(Utf8, IllFormedSequencesConsumeTheirMaximalSubpart) {
+    struct Case {
+        std::string bytes;
+        std::size_t length;  // consumed by the first decode
+    };
+    const Case cases[] = {
+        {"\x80", 1},              // continuation without lead
+        {"\xC1\xBF", 1},          // C0 and C1 never start a sequence
+        {"\xC3", 1},              // cut off at the end
+        {"\xC3" "A", 1},          // the A is not swallowed
+        {"\xE0\x9F\x80", 1},      // overlong three-byte form: bad second byte
+        {"\xE0\xA0", 2},          // good start, cut off
+        {"\xED\xA0\x80", 1},      // surrogate range refused at the second byte
+        {"\xE2\x82\x41", 2},
+        {"\xF0\x8F\x80\x80", 1},  // overlong four-byte form
+        {"\xF0\x9F\x98", 3},
+        {"\xF4\x90\x80\x80", 1},  // past U+10FFFF
+        {"\xF5\x80\x80\x80", 1},
+        {"\xFF", 1},
+    };
+    for (const auto& c : cases) {
+        const auto decoded = decode_utf8_at(c.bytes, 0);
+        EXPECT_FALSE(decoded.well_formed) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(decoded.code_point, REPLACEMENT_CHARACTER);
+        EXPECT_EQ(decoded.length, c.length) << testing::PrintToString(c.bytes);
+    }
+}
+
+TEST(Utf8, DecodesAtAPositionInsideTheText) {
+    const std::string text = "a\u00e9\U0001F600";
+    EXPECT_EQ(decode_utf8_at(text, 1).code_point, 0xE9u);
+    EXPECT_EQ(decode_utf8_at(text, 3).code_point, 0x1F600u);
+    EXPECT_EQ(decode_utf8_at(text, 3).length, 4u);
+    // A continuation byte in the middle of a character, reached directly, is one bad byte.
+    EXPECT_EQ(decode_utf8_at(text, 2).length, 1u);
+    EXPECT_FALSE(decode_utf8_at(text, 2).well_formed);
+}
+
+}  // namespace
+}  // namespace relvo::text

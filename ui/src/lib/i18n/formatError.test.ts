@@ -1,0 +1,91 @@
+import { formatError, formatErrorWith } from './formatError';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
+import { get } from 'svelte/store';
+import { waitLocale } from 'svelte-i18n';
+import { isLoading, locale, LOCALE_STORAGE_KEY, setupI18n } from './index';
+
+const cases: { name: string; value: unknown; en: string; de: string }[] = [
+	{
+		name: 'payload with a text',
+		value: { code: 'not_connected', message: 'not connected' },
+		en: 'Not connected.',
+		de: 'Nicht verbunden.'
+	},
+	{
+		name: 'payload with values',
+		value: { code: 'already_connected', message: 'already connected to COM3', values: { port: 'COM3' } },
+		en: 'Already connected to COM3.',
+		de: 'Bereits mit COM3 verbunden.'
+	},
+	{
+		name: 'internal with the back-end text as detail',
+		value: { code: 'internal', message: 'x', values: { detail: 'bad file: expected 985 bytes' } },
+		en: 'Internal error: bad file: expected 985 bytes',
+		de: 'Interner Fehler: bad file: expected 985 bytes'
+	},
+	{
+		name: 'payload without an entry: its English message',
+		value: { code: 'preset_not_found', message: 'preset not found: x', values: { name: 'x' } },
+		en: 'preset not found: x',
+		de: 'preset not found: x'
+	},
+	{
+		name: 'payload whose entry misses a value: the text unformatted',
+		value: { code: 'could_not_open', message: 'could not open COM9', values: { port: 'COM9' } },
+		en: 'Could not open {port}: {detail}',
+		de: 'Konnte {port} nicht öffnen: {detail}'
+	},
+	{
+		name: 'a plain-text rejection',
+		value: 'invalid args `port` for command `connect`: missing field',
+		en: 'invalid args `port` for command `connect`: missing field',
+		de: 'invalid args `port` for command `connect`: missing field'
+	},
+	{ name: 'an object that is no payload', value: { code: 5, message: 'm' }, en: '[object Object]', de: '[object Object]' },
+	{ name: 'null', value: null, en: 'null', de: 'null' }
+];
+
+describe('formatError', () => {
+	const loadingSeen: boolean[] = [];
+
+	beforeAll(async () => {
+		vi.spyOn(navigator, 'language', 'get').mockReturnValue('fr-FR');
+		setupI18n();
+		await waitLocale();
+		await vi.waitFor(() => expect(get(isLoading)).toBe(false));
+		isLoading.subscribe((value) => loadingSeen.push(value));
+	});
+
+	it('starts in English on a French web view and stores "en"', () => {
+		expect(get(locale)).toBe('en');
+		expect(localStorage.getItem(LOCALE_STORAGE_KEY)).toBe('en');
+	});
+
+	it.each(cases)('in English: $name', ({ value, en }) => {
+		vi.spyOn(console, 'warn').mockImplementation(() => {});
+		expect(formatError(value)).toBe(en);
+	});
+
+	it('loads German on the switch without the loading screen when the table comes quickly', async () => {
+		locale.set('de');
+		await waitLocale('de');
+		await vi.waitFor(() => expect(get(locale)).toBe('de'));
+		expect(loadingSeen).not.toContain(true);
+		expect(localStorage.getItem(LOCALE_STORAGE_KEY)).toBe('de');
+	});
+
+	it.each(cases)('in German: $name', ({ value, de }) => {
+		vi.spyOn(console, 'warn').mockImplementation(() => {});
+		expect(formatError(value)).toBe(de);
+	});
+
+	it('passes the payload values and an empty set when there are none', () => {
+		const translate = vi.fn((key: string) => key);
+		formatErrorWith(translate, { code: 'flash_cancelled', message: 'cancelled' });
+		formatErrorWith(translate, { code: 'flash_timeout', message: 't', values: { line: '7' } });
+		expect(translate.mock.calls).toEqual([
+			['errors.flash_cancelled', { values: {} }],
+			['errors.flash_timeout', { values: { line: '7' } }]
+		]);
+	});
+});

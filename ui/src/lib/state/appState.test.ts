@@ -1,0 +1,361 @@
+import { createAppState, type AppState } from './appState';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { get, type Readable } from 'svelte/store';
+import { bridgeOf, createFakeShell, type FakeShell } from '$lib/testing/fakeShell';
+import type { Channel, StoredConfig, Watchdog } from '$lib/types';
+
+const ch = (func: Channel['func'], inputs = 0, t1 = 0, t2 = 0, negate = 0): Channel => ({
+	func,
+	inputs,
+	t1: { value: t1, base: 's' },
+	t2: { value: t2, base: 'ms' },
+	negate
+});
+const identity = { model: 'RM8', suffix: 'B', connector: 'S', firmware: '', serial: [0, 0, 0, 0, 0, 0], name: '' };
+
+const STORE_NAMES = [
+	'connection',
+	'module',
+	'inputs',
+	'outputs',
+	'lastError',
+	'deviceChannels',
+	'editedChannels',
+	'deviceWatchdog',
+	'editedWatchdog',
+	'editedName',
+	'writeProgress',
+	'flashProgress',
+	'channelDirty',
+	'anyChannelDirty',
+	'watchdogDirty',
+	'nameDirty'
+] as const;
+
+function snapshot(state: AppState): Record<string, unknown> {
+	return Object.fromEntries(STORE_NAMES.map((name) => [name, structuredClone(get(state[name] as Readable<unknown>))]));
+}
+
+let shell: FakeShell;
+let state: AppState;
+
+beforeEach(async () => {
+	shell = createFakeShell();
+	state = createAppState(bridgeOf(shell));
+	await state.startModuleEvents();
+});
+
+describe('event table: each event changes exactly its stores', () => {
+	const channel3 = ch('anzug', 3, 15);
+	const at = <T>(index: number, value: T) => Array.from({ length: 8 }, (_, i) => (i === index ? value : null));
+	const cases: { event: string; payload: unknown; changes: Record<string, unknown> }[] = [
+		{ event: 'module://identity', payload: identity, changes: { module: identity } },
+		{ event: 'module://version', payload: '2.1', changes: { module: { firmware: '2.1' } } },
+		{ event: 'module://serial', payload: [7, 6, 5, 4, 3, 2], changes: { module: { serial: [7, 6, 5, 4, 3, 2] } } },
+		{ event: 'module://name', payload: 'Pump', changes: { module: { name: 'Pump' }, editedName: 'Pump' } },
+		{
+			event: 'module://channel',
+			payload: { index: 3, channel: channel3 },
+			changes: { deviceChannels: at(3, channel3), editedChannels: at(3, channel3) }
+		},
+		{
+			event: 'module://watchdog',
+			payload: { timeout_tenths: 50, outputs: 129 },
+			changes: { deviceWatchdog: { timeout_tenths: 50, outputs: 129 }, editedWatchdog: { timeout_tenths: 50, outputs: 129 } }
+		},
+		{ event: 'module://inputs', payload: 33, changes: { inputs: 33 } },
+		{ event: 'module://outputs', payload: 129, changes: { outputs: 129 } },
+		{ event: 'module://alive', payload: null, changes: {} },
+		{ event: 'module://parse-error', payload: 'hex decode failed', changes: { lastError: 'hex decode failed' } },
+		{ event: 'module://write-progress', payload: { kind: 'writing', index: 3 }, changes: { writeProgress: { kind: 'writing', index: 3 } } },
+		{ event: 'flash://progress', payload: { current: 1, total: 3 }, changes: { flashProgress: { current: 1, total: 3 } } },
+		// Nothing to empty yet: the reset leaves the initial values as they are.
+		{ event: 'serial://disconnected', payload: 'COM3', changes: {} }
+	];
+
+	it.each(cases)('$event', ({ event, payload, changes }) => {
+		const before = snapshot(state);
+		shell.emit(event, structuredClone(payload));
+		expect(snapshot(state)).toEqual({ ...before, ...changes });
+	});
+
+	it('subscribes to the 13 events and to nothing else', () => {
+		expect(cases.map((c) => shell.listenerCount(c.event))).toEqual(Array(13).fill(1));
+		expect(shell.listenerCount()).toBe(13);
+		expect(shell.listenerCount('serial://line')).toBe(0);
+	});
+});
+
+describe('module record', () => {
+	it('gets single fields before the identity, which then replaces the record whole', () => {
+		shell.emit('module://version', '2.1');
+		shell.emit('module://serial', [1, 2, 3, 4, 5, 6]);
+		shell.emit('module://name', 'Pump');
+		expect(get(state.module)).toEqual({ firmware: '2.1', serial: [1, 2, 3, 4, 5, 6], name: 'Pump' });
+		shell.emit('module://identity', identity);
+		expect(get(state.module)).toEqual(identity);
+	});
+
+	it('merges fields that come after the identity into it', () => {
+		shell.emit('module://identity', identity);
+		shell.emit('module://version', '2.1');
+		shell.emit('module://name', 'Pump');
+		expect(get(state.module)).toEqual({ ...identity, firmware: '2.1', name: 'Pump' });
+	});
+
+	it('keeps a copy: changing the payload afterwards changes nothing', () => {
+		const payload = structuredClone(identity);
+		shell.emit('module://identity', payload);
+		payload.serial[0] = 99;
+		payload.model = 'XX';
+		expect(get(state.module)).toEqual(identity);
+	});
+});
+
+describe('merge rules protect the user edits', () => {
+	it.each([
+		{ typed: '', incoming: 'Pump', edited: 'Pump', dirty: false },
+		{ typed: 'Pump', incoming: 'Pump', edited: 'Pump', dirty: false },
+		{ typed: 'Mine', incoming: 'Pump', edited: 'Mine', dirty: true }
+	])('name: typed "$typed", module sends "$incoming"', ({ typed, incoming, edited, dirty }) => {
+		state.editedName.set(typed);
+		shell.emit('module://name', incoming);
+		expect(get(state.editedName)).toBe(edited);
+		expect(get(state.nameDirty)).toBe(dirty);
+	});
+
+	it('channel: an edited copy that differs stays, and dirty compares it with the new module value', () => {
+		shell.emit('module://channel', { index: 2, channel: ch('direct', 1) });
+		const edit = ch('blink', 1, 3, 4);
+		state.setEditedChannel(2, edit);
+		shell.emit('module://channel', { index: 2, channel: ch('puls', 2, 1) });
+		expect(get(state.editedChannels)[2]).toEqual(edit);
+		expect(get(state.deviceChannels)[2]).toEqual(ch('puls', 2, 1));
+		expect(get(state.channelDirty)[2]).toBe(true);
+		// The module now reports what the user typed: clean again, edit untouched.
+		shell.emit('module://channel', { index: 2, channel: ch('blink', 1, 3, 4) });
+		expect(get(state.channelDirty)).toEqual(Array(8).fill(false));
+		expect(get(state.anyChannelDirty)).toBe(false);
+	});
+
+	it('channel: other entries are left alone', () => {
+		shell.emit('module://channel', { index: 0, channel: ch('direct', 1) });
+		shell.emit('module://channel', { index: 7, channel: ch('cross', 128) });
+		const device = get(state.deviceChannels);
+		expect(device.map((c) => c?.func ?? null)).toEqual(['direct', null, null, null, null, null, null, 'cross']);
+	});
+
+	it('watchdog: an edited copy that differs stays; an equal or empty one is filled', () => {
+		shell.emit('module://watchdog', { timeout_tenths: 10, outputs: 1 });
+		state.setEditedWatchdog({ timeout_tenths: 35, outputs: 1 });
+		shell.emit('module://watchdog', { timeout_tenths: 20, outputs: 1 });
+		expect(get(state.editedWatchdog)).toEqual({ timeout_tenths: 35, outputs: 1 });
+		expect(get(state.watchdogDirty)).toBe(true);
+		shell.emit('module://watchdog', { timeout_tenths: 35, outputs: 1 });
+		expect(get(state.watchdogDirty)).toBe(false);
+	});
+
+	it('device and edited copies never share an object', () => {
+		shell.emit('module://channel', { index: 1, channel: ch('direct', 1) });
+		shell.emit('module://watchdog', { timeout_tenths: 10, outputs: 1 });
+		(get(state.editedChannels)[1] as Channel).t1.value = 77;
+		(get(state.editedWatchdog) as Watchdog).outputs = 255;
+		expect(get(state.deviceChannels)[1]?.t1.value).toBe(0);
+		expect(get(state.deviceWatchdog)?.outputs).toBe(1);
+	});
+});
+
+describe('progress', () => {
+	it('write progress: writing, then rebooting replaces it, done clears it', () => {
+		shell.emit('module://write-progress', { kind: 'writing', index: 3 });
+		expect(get(state.writeProgress)).toEqual({ kind: 'writing', index: 3 });
+		shell.emit('module://write-progress', { kind: 'rebooting' });
+		expect(get(state.writeProgress)).toEqual({ kind: 'rebooting' });
+		shell.emit('module://write-progress', { kind: 'done' });
+		expect(get(state.writeProgress)).toBeNull();
+	});
+});
+
+describe('reset on "serial://disconnected"', () => {
+	it('empties everything but lastError', () => {
+		const initial = snapshot(state);
+		state.connection.set({ status: 'connected', port: 'COM3' });
+		shell.emit('module://identity', { ...identity, name: 'Pump' });
+		shell.emit('module://name', 'Pump');
+		shell.emit('module://inputs', 5);
+		shell.emit('module://outputs', 6);
+		for (let index = 0; index < 8; index++) shell.emit('module://channel', { index, channel: ch('direct', 1) });
+		state.setEditedChannel(4, ch('blink', 2, 1, 1));
+		shell.emit('module://watchdog', { timeout_tenths: 10, outputs: 1 });
+		shell.emit('module://write-progress', { kind: 'rebooting' });
+		shell.emit('flash://progress', { current: 2, total: 9 });
+		shell.emit('module://parse-error', 'bad line');
+		state.editedName.set('typed');
+
+		shell.emit('serial://disconnected', 'COM3');
+
+		expect(snapshot(state)).toEqual({ ...initial, lastError: 'bad line' });
+	});
+});
+
+describe('edit operations and derived flags', () => {
+	const device = [ch('direct', 1), ch('direct', 2), ch('anzug', 4, 5), ch('null'), ch('null'), ch('null'), ch('null'), ch('cross', 128)];
+	const fill = () => {
+		device.forEach((channel, index) => shell.emit('module://channel', { index, channel }));
+		shell.emit('module://watchdog', { timeout_tenths: 0, outputs: 0 });
+	};
+
+	it('applyConfigToEditor marks exactly the channels and the watchdog that differ', () => {
+		fill();
+		const config: StoredConfig = {
+			version: 1,
+			module_name: 'ignored',
+			channels: device.map((c, i) => (i === 2 ? ch('anzug', 4, 6) : i === 6 ? ch('direct', 64) : c)),
+			watchdog: { timeout_tenths: 5, outputs: 0 }
+		};
+		state.applyConfigToEditor(config);
+		expect(get(state.channelDirty)).toEqual([false, false, true, false, false, false, true, false]);
+		expect(get(state.watchdogDirty)).toBe(true);
+		expect(get(state.module)).toBeNull(); // the name and version of a configuration are not used
+		expect(get(state.deviceChannels)).toEqual(device);
+		config.channels[2].t1.value = 99; // the editor holds copies
+		expect(get(state.editedChannels)[2]?.t1.value).toBe(6);
+	});
+
+	it('a configuration waits in the editor before the module values arrive', () => {
+		state.applyConfigToEditor({ version: 1, module_name: '', channels: device, watchdog: { timeout_tenths: 5, outputs: 1 } });
+		expect(get(state.channelDirty)).toEqual(Array(8).fill(true));
+		fill();
+		// Equal channels are taken over; the differing watchdog stays and is dirty.
+		expect(get(state.anyChannelDirty)).toBe(false);
+		expect(get(state.editedWatchdog)).toEqual({ timeout_tenths: 5, outputs: 1 });
+		expect(get(state.watchdogDirty)).toBe(true);
+	});
+
+	it('discard and commit copy between the two sides', () => {
+		state.discardChannelEdits();
+		expect(get(state.editedChannels)).toEqual(Array(8).fill(null));
+		fill();
+		state.setEditedChannel(0, ch('blink', 1, 1, 1));
+		state.discardChannelEdits();
+		expect(get(state.anyChannelDirty)).toBe(false);
+		state.setEditedChannel(5, ch('puls', 1, 2));
+		state.commitChannelEdits();
+		expect(get(state.deviceChannels)[5]).toEqual(ch('puls', 1, 2));
+		expect(get(state.anyChannelDirty)).toBe(false);
+
+		state.setEditedWatchdog({ timeout_tenths: 200, outputs: 3 });
+		state.discardWatchdogEdits();
+		expect(get(state.editedWatchdog)).toEqual({ timeout_tenths: 0, outputs: 0 });
+		state.setEditedWatchdog({ timeout_tenths: 200, outputs: 3 });
+		state.commitWatchdogEdits();
+		expect(get(state.deviceWatchdog)).toEqual({ timeout_tenths: 200, outputs: 3 });
+		expect(get(state.watchdogDirty)).toBe(false);
+	});
+
+	it('discardWatchdogEdits with no module watchdog empties the editor', () => {
+		state.setEditedWatchdog({ timeout_tenths: 5, outputs: 0 });
+		expect(get(state.watchdogDirty)).toBe(true);
+		state.discardWatchdogEdits();
+		expect(get(state.editedWatchdog)).toBeNull();
+		expect(get(state.watchdogDirty)).toBe(false);
+	});
+
+	it('name: dirty against an empty name without a module; commitName needs a module', () => {
+		expect(get(state.nameDirty)).toBe(false);
+		state.editedName.set(' Pump ');
+		expect(get(state.nameDirty)).toBe(true);
+		state.commitName();
+		expect(get(state.module)).toBeNull();
+		shell.emit('module://identity', identity);
+		state.commitName();
+		expect(get(state.module)?.name).toBe(' Pump ');
+		expect(get(state.nameDirty)).toBe(false);
+		state.editedName.set('pump ');
+		state.discardNameEdit();
+		expect(get(state.editedName)).toBe(' Pump ');
+	});
+});
+
+describe('startModuleEvents', () => {
+	it('is idempotent while subscribed and subscribes again after stop', async () => {
+		const stop = await state.startModuleEvents();
+		expect(await state.startModuleEvents()).toBe(stop);
+		expect(shell.listenerCount()).toBe(13);
+		stop();
+		expect(shell.listenerCount()).toBe(0);
+		shell.emit('module://inputs', 9);
+		expect(get(state.inputs)).toBeNull();
+		const again = await state.startModuleEvents();
+		expect(again).not.toBe(stop);
+		expect(shell.listenerCount()).toBe(13);
+		stop(); // a stale stop function ends nothing of the new subscription
+		expect(shell.listenerCount()).toBe(13);
+	});
+
+	it('calls made at the same time share one subscription', async () => {
+		const fresh = createFakeShell();
+		const other = createAppState(bridgeOf(fresh));
+		const [a, b] = await Promise.all([other.startModuleEvents(), other.startModuleEvents()]);
+		expect(a).toBe(b);
+		expect(fresh.listenerCount()).toBe(13);
+	});
+
+	it('fails when the shell refuses one subscription, keeping the others', async () => {
+		const fresh = createFakeShell();
+		fresh.refuseListen('flash://progress');
+		const other = createAppState(bridgeOf(fresh));
+		await expect(other.startModuleEvents()).rejects.toBe('listen refused: flash://progress');
+		expect(fresh.listenerCount()).toBe(12);
+	});
+});
+
+describe('command wrappers', () => {
+	const channels = Array.from({ length: 8 }, () => ch('direct', 1));
+	const dirty = [true, false, false, false, false, false, false, true];
+	const watchdog = { timeout_tenths: 5, outputs: 2 };
+	const config: StoredConfig = { version: 1, module_name: 'm', channels, watchdog };
+	const cases: [string, (s: AppState) => Promise<unknown>, string, Record<string, unknown>][] = [
+		['listPorts', (s) => s.listPorts(), 'list_ports', {}],
+		['connect', (s) => s.connect('COM3'), 'connect', { port: 'COM3' }],
+		['disconnect', (s) => s.disconnect(), 'disconnect', {}],
+		['connectedPort', (s) => s.connectedPort(), 'connected_port', {}],
+		['writeChannels', (s) => s.writeChannels(channels, dirty), 'write_channels', { channels, dirty }],
+		['writeWatchdog', (s) => s.writeWatchdog(watchdog), 'write_watchdog', { watchdog }],
+		['writeName', (s) => s.writeName(' a '), 'write_name', { name: ' a ' }],
+		['listConfigs', (s) => s.listConfigs(), 'list_configs', {}],
+		['saveConfig', (s) => s.saveConfig('x', config), 'save_config', { name: 'x', config }],
+		['loadConfig', (s) => s.loadConfig('x'), 'load_config', { name: 'x' }],
+		['deleteConfig', (s) => s.deleteConfig('x'), 'delete_config', { name: 'x' }],
+		['exportConfig', (s) => s.exportConfig('x'), 'export_config', { name: 'x' }],
+		['importConfig', (s) => s.importConfig(), 'import_config', {}],
+		['importLegacyConfig', (s) => s.importLegacyConfig(), 'import_legacy_config', {}],
+		['listPresets', (s) => s.listPresets(), 'list_presets', {}],
+		['loadPreset', (s) => s.loadPreset('p'), 'load_preset', { name: 'p' }],
+		['findMatchingConfigs', (s) => s.findMatchingConfigs(channels, watchdog), 'find_matching_configs', { channels, watchdog }],
+		['flashFirmware', (s) => s.flashFirmware(), 'flash_firmware', {}],
+		['cancelFlash', (s) => s.cancelFlash(), 'cancel_flash', {}]
+	];
+
+	it.each(cases)('%s calls %s with exactly its keys and passes the answer through', async (_, call, command, args) => {
+		const answer = { any: ['answer'] };
+		shell.answer(command, answer);
+		await expect(call(state)).resolves.toBe(answer);
+		expect(shell.calls).toEqual([{ command, args }]);
+		expect(Object.keys(shell.calls[0].args).sort()).toEqual(Object.keys(args).sort());
+	});
+
+	it('covers the 19 commands of the interface and none of the module-only ones', () => {
+		const names = cases.map((c) => c[2]);
+		expect(new Set(names).size).toBe(19);
+		for (const absent of ['ping', 'query', 'read_inputs', 'read_outputs']) expect(names).not.toContain(absent);
+	});
+
+	it.each([
+		['an error payload', { code: 'not_connected', message: 'not connected' }],
+		['a plain text', 'invalid args `port` for command `connect`']
+	])('a rejection with %s reaches the caller unchanged', async (_, rejection) => {
+		shell.reject('connect', rejection);
+		await expect(state.connect('COM1')).rejects.toBe(rejection);
+	});
+});

@@ -1,0 +1,134 @@
+// Builds the interface's one shared state: the stores, the derived dirty flags, the edit operations,
+// the event subscription and the command wrappers. The page uses the instance of `$lib/appState`;
+// tests build their own over a fake bridge.
+
+import { derived, get, writable, type Readable } from 'svelte/store';
+import type { Bridge } from '$lib/bridge';
+import type { Channel, ConnectionState, FlashProgress, StoredConfig, Watchdog, WriteProgress } from '$lib/types';
+import { createCommands, type Commands } from './commands';
+import { applyMessage, EVENT_MESSAGES, type EventStores, type ModuleMessage, type ModuleRecord } from './messages';
+import { channelsEqual, copyChannel, copyChannels, copyWatchdog, emptyChannels, watchdogsEqual } from './records';
+
+export interface AppState extends EventStores, Commands {
+	channelDirty: Readable<boolean[]>;
+	anyChannelDirty: Readable<boolean>;
+	watchdogDirty: Readable<boolean>;
+	nameDirty: Readable<boolean>;
+
+	/** Subscribes to the 13 events; while subscribed a further call returns the same stop function. */
+	startModuleEvents(): Promise<() => void>;
+	/** Applies one message as its event would (the subscription's handler). */
+	applyMessage(message: ModuleMessage): void;
+
+	setEditedChannel(index: number, channel: Channel | null): void;
+	discardChannelEdits(): void;
+	commitChannelEdits(): void;
+	setEditedWatchdog(watchdog: Watchdog | null): void;
+	discardWatchdogEdits(): void;
+	commitWatchdogEdits(): void;
+	discardNameEdit(): void;
+	commitName(): void;
+	applyConfigToEditor(config: StoredConfig): void;
+}
+
+export function createAppState(bridge: Bridge): AppState {
+	const stores: EventStores = {
+		connection: writable<ConnectionState>({ status: 'disconnected' }),
+		module: writable<ModuleRecord | null>(null),
+		inputs: writable<number | null>(null),
+		outputs: writable<number | null>(null),
+		lastError: writable<string | null>(null),
+		deviceChannels: writable<(Channel | null)[]>(emptyChannels()),
+		editedChannels: writable<(Channel | null)[]>(emptyChannels()),
+		deviceWatchdog: writable<Watchdog | null>(null),
+		editedWatchdog: writable<Watchdog | null>(null),
+		editedName: writable(''),
+		writeProgress: writable<WriteProgress | null>(null),
+		flashProgress: writable<FlashProgress | null>(null)
+	};
+
+	const channelDirty = derived([stores.deviceChannels, stores.editedChannels], ([device, edited]) =>
+		device.map((channel, index) => !channelsEqual(channel, edited[index] ?? null))
+	);
+	const anyChannelDirty = derived(channelDirty, (flags) => flags.some(Boolean));
+	const watchdogDirty = derived(
+		[stores.deviceWatchdog, stores.editedWatchdog],
+		([device, edited]) => !watchdogsEqual(device, edited)
+	);
+	const nameDirty = derived(
+		[stores.module, stores.editedName],
+		([module, edited]) => (module?.name ?? '') !== edited
+	);
+
+	const apply = (message: ModuleMessage) => applyMessage(stores, message);
+
+	let subscription: Promise<() => void> | null = null;
+
+	function startModuleEvents(): Promise<() => void> {
+		if (subscription) return subscription;
+		const started = Promise.all(
+			EVENT_MESSAGES.map(([event, type]) =>
+				bridge.listen<unknown>(event, (payload) => apply({ type, payload } as ModuleMessage))
+			)
+		).then((unlisteners) => {
+			let stopped = false;
+			return () => {
+				if (stopped) return;
+				stopped = true;
+				if (subscription === started) subscription = null;
+				for (const unlisten of unlisteners) unlisten();
+			};
+		});
+		subscription = started;
+		// A refused subscription leaves no stop function behind; the next call tries again.
+		started.catch(() => {
+			if (subscription === started) subscription = null;
+		});
+		return started;
+	}
+
+	return {
+		...stores,
+		...createCommands(bridge),
+		channelDirty,
+		anyChannelDirty,
+		watchdogDirty,
+		nameDirty,
+		startModuleEvents,
+		applyMessage: apply,
+
+		setEditedChannel(index, channel) {
+			stores.editedChannels.update((list) => {
+				const next = [...list];
+				next[index] = copyChannel(channel);
+				return next;
+			});
+		},
+		discardChannelEdits() {
+			stores.editedChannels.set(copyChannels(get(stores.deviceChannels)));
+		},
+		commitChannelEdits() {
+			stores.deviceChannels.set(copyChannels(get(stores.editedChannels)));
+		},
+		setEditedWatchdog(watchdog) {
+			stores.editedWatchdog.set(copyWatchdog(watchdog));
+		},
+		discardWatchdogEdits() {
+			stores.editedWatchdog.set(copyWatchdog(get(stores.deviceWatchdog)));
+		},
+		commitWatchdogEdits() {
+			stores.deviceWatchdog.set(copyWatchdog(get(stores.editedWatchdog)));
+		},
+		discardNameEdit() {
+			stores.editedName.set(get(stores.module)?.name ?? '');
+		},
+		commitName() {
+			const name = get(stores.editedName);
+			stores.module.update((module) => (module === null ? null : { ...module, name }));
+		},
+		applyConfigToEditor(config) {
+			stores.editedChannels.set(copyChannels(config.channels));
+			stores.editedWatchdog.set(copyWatchdog(config.watchdog));
+		}
+	};
+}

@@ -1,0 +1,42 @@
+// Test setup for components: a fake page bridge as `window.__shell`, the shared state back at its start,
+// and (unless asked not to) the English table loaded.
+
+import { get } from 'svelte/store';
+import { waitLocale } from 'svelte-i18n';
+import { appState } from '$lib/appState';
+import { isLoading, locale, setupI18n } from '$lib/i18n';
+import { createFakeShell, type FakeShell } from './fakeShell';
+
+let stopEvents: (() => void) | undefined;
+
+/** Installs a new fake bridge and empties the shared state; ends the previous test's subscription. */
+export function installShell(): FakeShell {
+	stopEvents?.();
+	stopEvents = undefined;
+	const shell = createFakeShell();
+	window.__shell = shell;
+	appState.applyMessage({ type: 'disconnected', payload: '' });
+	appState.lastError.set(null);
+	return shell;
+}
+
+export async function loadLanguage(code: 'en' | 'de' = 'en'): Promise<void> {
+	setupI18n();
+	await waitLocale();
+	locale.set(code);
+	await waitLocale(code);
+	while (get(isLoading) || get(locale) !== code) await new Promise((resolve) => setTimeout(resolve, 0));
+}
+
+/** A fake bridge, the state subscribed to it (as the layout does) and the English table. */
+export async function startSession(): Promise<FakeShell> {
+	const shell = installShell();
+	stopEvents = await appState.startModuleEvents();
+	await loadLanguage('en');
+	return shell;
+}
+
+/** For tests that render the layout, which subscribes by itself: the stop function it got. */
+export function adoptSubscription(stop: () => void): void {
+	stopEvents = stop;
+}

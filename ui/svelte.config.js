@@ -1,0 +1,22 @@
+import adapter from '@sveltejs/adapter-static';
+import { vitePreprocess } from '@sveltejs/vite-plugin-svelte';
+
+/** @type {import('@sveltejs/kit').Config} */
+const config = {
+	preprocess: vitePreprocess(),
+	// Our components are in runes mode; the icon set's components are older ones and keep their own mode.
+	vitePlugin: {
+		dynamicCompileOptions: ({ filename }) => (filename.includes('/node_modules/') ? undefined : { runes: true })
+	},
+	kit: {
+		// One prerendered shell per route ("index.html", "channels.html", ...); the program serves
+		// "/channels" with "channels.html" from its own scheme.
+		adapter: adapter({ pages: 'build', assets: 'build', fallback: undefined, precompress: false, strict: true }),
+		paths: { relative: true },
+		// A fixed name keeps two builds of the same sources byte for byte equal.
+		version: { name: 'relvo-config-ui' },
+		output: { bundleStrategy: 'split' }
+	}
+};
+
+export default config;

@@ -1,0 +1,14 @@
+import { sveltekit } from '@sveltejs/kit/vite';
+import tailwindcss from '@tailwindcss/vite';
+import { svelteTesting } from '@testing-library/svelte/vite';
+import { defineConfig } from 'vitest/config';
+
+export default defineConfig({
+	plugins: [tailwindcss(), sveltekit(), svelteTesting()],
+	build: { reportCompressedSize: false },
+	test: {
+		environment: 'jsdom',
+		include: ['src/**/*.test.ts'],
+		restoreMocks: true
+	}
+});
