@@ -9,9 +9,10 @@ const config = {
 		dynamicCompileOptions: ({ filename }) => (filename.includes('/node_modules/') ? undefined : { runes: true })
 	},
 	kit: {
-		// One prerendered shell per route ("index.html", "channels.html", ...); the program serves
+		// One prerendered shell per route ("index.html", "channels.html", ...), and "404.html", which the
+		// program serves for any other path so that the router shows its error page; the program serves
 		// "/channels" with "channels.html" from its own scheme.
-		adapter: adapter({ pages: 'build', assets: 'build', fallback: undefined, precompress: false, strict: true }),
+		adapter: adapter({ pages: 'build', assets: 'build', fallback: '404.html', precompress: false, strict: true }),
 		paths: { relative: true },
 		// A fixed name keeps two builds of the same sources byte for byte equal.
 		version: { name: 'relvo-config-ui' },

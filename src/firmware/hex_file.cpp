@@ -78,7 +78,11 @@ Result<std::string, IoError> read_utf8_file(const std::string& path) {
 
 boost::asio::awaitable<Result<std::string, IoError>> async_read_utf8_file(boost::asio::thread_pool& pool,
                                                                           std::string path) {
-    co_return co_await async_on_blocking_pool(pool, [path = std::move(path)] { return read_utf8_file(path); });
+    // The work is named before the co_await: g++ 12 destroys a lambda temporary inside a co_await
+    // expression twice.
+    auto work = [path = std::move(path)] { return read_utf8_file(path); };
+    auto content = co_await async_on_blocking_pool(pool, std::move(work));
+    co_return content;
 }
 
 }  // namespace relvo::firmware

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <boost/asio/associated_executor.hpp>
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -34,7 +35,10 @@ asio::awaitable<AsyncMutex::Guard> AsyncMutex::async_lock() {
         }
     }
     co_await asio::async_initiate<const asio::use_awaitable_t<>&, void()>(
-        [this](asio::any_completion_handler<void()> handler) { enqueue(std::move(handler)); },
+        [this](auto handler) {
+            asio::any_io_executor executor = asio::get_associated_executor(handler);
+            enqueue(Waiter{std::move(executor), std::move(handler)});
+        },
         asio::use_awaitable);
     // Resumed by unlock(): the lock was handed over to us and is already marked as held.
     co_return Guard(this);
@@ -54,17 +58,17 @@ std::size_t AsyncMutex::waiting_count() const {
     return waiters_.size();
 }
 
-void AsyncMutex::enqueue(asio::any_completion_handler<void()> handler) {
+void AsyncMutex::enqueue(Waiter waiter) {
     std::unique_lock lock(mutex_);
     if (locked_) {
-        waiters_.push_back(std::move(handler));
+        waiters_.push_back(std::move(waiter));
         return;
     }
     // Released between the fast path and here: take it now, but resume through the executor
     // so the waiting coroutine is never resumed inside its own initiation.
     locked_ = true;
     lock.unlock();
-    asio::post(std::move(handler));
+    asio::post(waiter.executor, std::move(waiter.handler));
 }
 
 void AsyncMutex::unlock() noexcept {
@@ -79,7 +83,7 @@ void AsyncMutex::unlock() noexcept {
     lock.unlock();
     // Posted, not run here: the releasing task may be inside a destructor, and the waiter must resume on
     // its own executor.
-    asio::post(std::move(next));
+    asio::post(next.executor, std::move(next.handler));
 }
 
 }  // namespace relvo::runtime

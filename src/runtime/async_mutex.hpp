@@ -9,6 +9,7 @@
 #include <optional>
 
 #include <boost/asio/any_completion_handler.hpp>
+#include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 
 namespace relvo::runtime {
@@ -47,12 +48,18 @@ public:
     std::size_t waiting_count() const;
 
 private:
-    void enqueue(boost::asio::any_completion_handler<void()> handler);
+    // A queued task: its completion and the executor on which it resumes.
+    struct Waiter {
+        boost::asio::any_io_executor executor;
+        boost::asio::any_completion_handler<void()> handler;
+    };
+
+    void enqueue(Waiter waiter);
     void unlock() noexcept;
 
     mutable std::mutex mutex_;
     bool locked_ = false;
-    std::deque<boost::asio::any_completion_handler<void()>> waiters_;
+    std::deque<Waiter> waiters_;
 };
 
 }  // namespace relvo::runtime

@@ -32,21 +32,21 @@ TEST(CommandErrorPayload, InternalDetailIsTheWholeMessageOrOnlyTheResolverText) 
     };
     const Case cases[] = {
         {ProtocolError(NameContainsCr{"a\rb"}),
-         R"({"code":"internal","message":"module name \"a\\rb\" contains a CR",)"
-         R"("values":{"detail":"module name \"a\\rb\" contains a CR"}})"},
+         R"j({"code":"internal","message":"module name \"a\\rb\" contains a CR",)j"
+         R"j("values":{"detail":"module name \"a\\rb\" contains a CR"}})j"},
         {ProtocolError(InvalidChannelIndex{8}),
-         R"({"code":"internal","message":"invalid channel index 8, expected 0..7",)"
-         R"("values":{"detail":"invalid channel index 8, expected 0..7"}})"},
+         R"j({"code":"internal","message":"invalid channel index 8, expected 0..7",)j"
+         R"j("values":{"detail":"invalid channel index 8, expected 0..7"}})j"},
         {ConfigDirUnresolved{"no home directory"},
-         R"({"code":"internal","message":"could not resolve config directory: no home directory",)"
-         R"("values":{"detail":"no home directory"}})"},
+         R"j({"code":"internal","message":"could not resolve config directory: no home directory",)j"
+         R"j("values":{"detail":"no home directory"}})j"},
         {ConfigStoreError(ConfigIo{"/data/configs", IoError::from_errno(ENOENT)}),
-         R"({"code":"internal","message":"io error on /data/configs: No such file or directory (os error 2)",)"
-         R"("values":{"detail":"io error on /data/configs: No such file or directory (os error 2)"}})"},
-        {SerialError(NotConnected{}), R"({"code":"not_connected","message":"not connected"})"},
+         R"j({"code":"internal","message":"io error on /data/configs: No such file or directory (os error 2)",)j"
+         R"j("values":{"detail":"io error on /data/configs: No such file or directory (os error 2)"}})j"},
+        {SerialError(NotConnected{}), R"j({"code":"not_connected","message":"not connected"})j"},
         {ConfigStoreError(ConfigUnsafeName{"a/b"}),
-         R"({"code":"config_unsafe_name","message":"config name \"a/b\" contains forbidden characters",)"
-         R"("values":{"name":"a/b"}})"},
+         R"j({"code":"config_unsafe_name","message":"config name \"a/b\" contains forbidden characters",)j"
+         R"j("values":{"name":"a/b"}})j"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(json::to_compact(error_to_json_value(c.error)), c.json);

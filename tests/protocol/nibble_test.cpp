@@ -17,7 +17,7 @@ TEST(EncodeNibbles, WritesHighNibbleFirst) {
         {{0x00}, "@@"},
         {{0xFF}, "OO"},
         {{0x12, 0xAB}, "ABJK"},
-        {{0x09, 0x90, 0x0A}, "@IIJ@J"},
+        {{0x09, 0x90, 0x0A}, "@II@@J"},
     };
     for (const auto& [bytes, text] : cases) {
         EXPECT_EQ(encode_nibbles(bytes), text);
@@ -72,7 +72,7 @@ TEST(DecodeNibbles, AcceptsExactlyTheSixteenNibbleCharacters) {
     for (int code = 0; code < 256; ++code) {
         const char c = static_cast<char>(code);
         const bool nibble = code >= 0x40 && code <= 0x4F;
-        for (const std::string text : {std::string{c, '@'}, std::string{'@', c}}) {
+        for (const std::string& text : {std::string{c, '@'}, std::string{'@', c}}) {
             const auto decoded = decode_nibbles(text);
             EXPECT_EQ(decoded.ok(), nibble) << "byte " << code;
         }

@@ -77,7 +77,7 @@ TEST(ParseModuleLine, ReportsEachFaultWithItsText) {
         {"I@@@@", "malformed I response: expected 1 byte, got 2"},
         {"I@", "hex decode failed: expected an even number of hex characters, got 1"},
         {"Iz@", "hex decode failed: invalid hex character 'z' at offset 0"},
-        {"Izzzzz", "hex decode failed: invalid hex character 'z' at offset 0"},  // decoding before counting
+        {"Izzzz", "hex decode failed: invalid hex character 'z' at offset 0"},  // decoding before counting
         {"O", "malformed O response: expected 1 byte, got 0"},
         {"OABC", "hex decode failed: expected an even number of hex characters, got 3"},
         {"D", "malformed D response: expected 1 or 2 bytes, got 0"},
@@ -85,7 +85,7 @@ TEST(ParseModuleLine, ReportsEachFaultWithItsText) {
         {"DPP", "hex decode failed: expected an even number of hex characters, got 1"},
         {"D@@@@@@", "malformed D response: expected 1 or 2 bytes, got 3"},
         {"DP@", "hex decode failed: invalid hex character 'P' at offset 0"},  // only a final P is removed
-        {"DC@PP", "hex decode failed: invalid hex character 'P' at offset 0"},
+        {"DC@P@P", "hex decode failed: invalid hex character 'P' at offset 0"},
         {"S", "malformed S response: expected 8 bytes, got 0"},
         {"S@A@B@C@D@E@F@G", "malformed S response: expected 8 bytes, got 7"},
         {"S@A@B@C@D@E@F@G@H@I", "malformed S response: expected 8 bytes, got 9"},
@@ -132,8 +132,8 @@ TEST(ParseModuleLine, ErrorsCarryTheirData) {
 }
 
 TEST(ParseModuleLine, IgnoresTheReservedByteOfAChannelImage) {
-    for (const std::string reserved : {"@@", "OO", "JK"}) {
-        const std::string line = "Z2@B@C@O@A@@" + reserved + "@@";
+    for (const char* reserved : {"@@", "OO", "JK"}) {
+        const std::string line = "Z2@B@C@O@A@@@@" + reserved + "@@";
         const auto decoded = parse_module_line(line);
         ASSERT_TRUE(decoded.ok()) << line;
         EXPECT_EQ(std::get<ChannelMessage>(decoded.value()),

@@ -1,9 +1,11 @@
 #include "runtime/task.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -12,14 +14,37 @@
 namespace asio = boost::asio;
 using relvo::runtime::Runtime;
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Coroutines take what they touch as parameters: a lambda's captures would not outlive the call.
+asio::awaitable<int> throw_after_a_pause() {
+    co_await relvo::runtime::sleep_for(1ms);
+    throw std::runtime_error("escaped");
+}
+
+asio::awaitable<void> mark_finished(std::promise<void>* finished) {
+    finished->set_value();
+    co_return;
+}
+
+asio::awaitable<void> timed_sleep(Clock::time_point start, std::promise<Clock::duration>* slept) {
+    co_await relvo::runtime::sleep_for(50ms);
+    slept->set_value(Clock::now() - start);
+}
+
+asio::awaitable<void> stamp(std::promise<Clock::time_point>* ran) {
+    ran->set_value(Clock::now());
+    co_return;
+}
+
+}  // namespace
 
 TEST(Spawn, EscapedExceptionReachesTheHandler) {
     Runtime runtime(2);
     std::promise<std::string> caught;
-    relvo::runtime::spawn(runtime.executor(), []() -> asio::awaitable<int> {
-        co_await relvo::runtime::sleep_for(1ms);
-        throw std::runtime_error("escaped");
-    }(), [&](std::exception_ptr escaped) {
+    relvo::runtime::spawn(runtime.executor(), throw_after_a_pause(), [&](std::exception_ptr escaped) {
         try {
             std::rethrow_exception(escaped);
         } catch (const std::exception& e) {
@@ -35,10 +60,8 @@ TEST(Spawn, HandlerIsNotCalledWhenTheTaskEndsNormally) {
     Runtime runtime(2);
     std::promise<void> finished;
     std::atomic<bool> handler_called{false};
-    relvo::runtime::spawn(runtime.executor(), [&]() -> asio::awaitable<void> {
-        finished.set_value();
-        co_return;
-    }(), [&](std::exception_ptr) { handler_called = true; });
+    relvo::runtime::spawn(runtime.executor(), mark_finished(&finished),
+                          [&](std::exception_ptr) { handler_called = true; });
     ASSERT_EQ(finished.get_future().wait_for(2s), std::future_status::ready);
     std::this_thread::sleep_for(20ms);
     EXPECT_FALSE(handler_called.load());
@@ -46,17 +69,11 @@ TEST(Spawn, HandlerIsNotCalledWhenTheTaskEndsNormally) {
 
 TEST(SleepFor, PausesAtLeastTheDurationWithoutBlockingOtherTasks) {
     Runtime runtime(1);  // one worker: a blocking sleep would hold up the second task
-    std::promise<std::chrono::steady_clock::duration> slept;
-    std::promise<std::chrono::steady_clock::time_point> other_ran;
-    const auto start = std::chrono::steady_clock::now();
-    relvo::runtime::spawn(runtime.executor(), [&]() -> asio::awaitable<void> {
-        co_await relvo::runtime::sleep_for(50ms);
-        slept.set_value(std::chrono::steady_clock::now() - start);
-    }(), nullptr);
-    relvo::runtime::spawn(runtime.executor(), [&]() -> asio::awaitable<void> {
-        other_ran.set_value(std::chrono::steady_clock::now());
-        co_return;
-    }(), nullptr);
+    std::promise<Clock::duration> slept;
+    std::promise<Clock::time_point> other_ran;
+    const auto start = Clock::now();
+    relvo::runtime::spawn(runtime.executor(), timed_sleep(start, &slept), nullptr);
+    relvo::runtime::spawn(runtime.executor(), stamp(&other_ran), nullptr);
     auto slept_future = slept.get_future();
     ASSERT_EQ(slept_future.wait_for(2s), std::future_status::ready);
     EXPECT_GE(slept_future.get(), 50ms);

@@ -1,0 +1,251 @@
+#include "config_store/config_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
+#include "config_store/config_list.hpp"
+#include "support/temp_dir.hpp"
+
+namespace relvo::config_store {
+namespace {
+
+using protocol::ConfigStoreError;
+using protocol::StoredConfig;
+using test_support::TempDir;
+
+std::string read_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void write_text(const std::filesystem::path& path, std::string_view text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Every entry of the directory, hidden ones included.
+std::vector<std::string> entries(const std::filesystem::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+StoredConfig sample(std::string module_name, std::uint8_t inputs = 3) {
+    StoredConfig config;
+    config.version = 7;
+    config.module_name = std::move(module_name);
+    config.channels[2].func = protocol::Func::Blink;
+    config.channels[2].inputs = inputs;
+    config.channels[2].t1 = {12, protocol::TimeBase::Min};
+    config.watchdog = {50, 0x81};
+    return config;
+}
+
+StoredConfig with_version(StoredConfig config, std::uint8_t version) {
+    config.version = version;
+    return config;
+}
+
+class ConfigFiles : public ::testing::Test {
+protected:
+    TempDir temp;
+    std::filesystem::path directory = temp / "app" / "configs";
+};
+
+TEST_F(ConfigFiles, SaveCreatesTheDirectoryAndWritesVersionOne) {
+    const auto saved = write_config_file(directory, "  Kitchen  ", sample("Küche \"1\"\t\\"));
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(entries(directory), std::vector<std::string>{"Kitchen.json"});
+    const std::string text = read_text(directory / "Kitchen.json");
+    EXPECT_EQ(text, protocol::stored_config_to_pretty_json(with_version(sample("Küche \"1\"\t\\"), 1)));
+    EXPECT_NE(text.find(R"("module_name": "Küche \"1\"\t\\")"), std::string::npos);
+
+    for (const char* name : {"Kitchen", " Kitchen", "Kitchen\u00A0"}) {
+        const auto loaded = read_config_file(directory, name);
+        ASSERT_TRUE(loaded.ok()) << name;
+        EXPECT_EQ(loaded.value(), with_version(sample("Küche \"1\"\t\\"), 1));
+    }
+}
+
+TEST_F(ConfigFiles, SaveReplacesTheWholeFile) {
+    ASSERT_TRUE(write_config_file(directory, "Pump", sample("a much longer module name than the next one")).ok());
+    ASSERT_TRUE(write_config_file(directory, "Pump", sample("short", 9)).ok());
+    EXPECT_EQ(entries(directory), std::vector<std::string>{"Pump.json"});
+    EXPECT_EQ(read_text(directory / "Pump.json"), protocol::stored_config_to_pretty_json(with_version(sample("short", 9), 1)));
+    const auto listed = list_config_files(directory);
+    ASSERT_TRUE(listed.ok());
+    ASSERT_EQ(listed->size(), 1u);
+    EXPECT_EQ(listed->front().name, "Pump");
+}
+
+TEST_F(ConfigFiles, ReadKeepsTheStoredVersion) {
+    std::filesystem::create_directories(directory);
+    write_text(directory / "seven.json", protocol::stored_config_to_pretty_json(sample("x")));
+    const auto loaded = read_config_file(directory, "seven");
+    ASSERT_TRUE(loaded.ok());
+    EXPECT_EQ(loaded->version, 7);
+}
+
+TEST_F(ConfigFiles, NameRulesComeBeforeTheDisk) {
+    // No directory exists: a refused name must fail on the name, and nothing may be created.
+    for (const char* name : {"", "   ", "\t"}) {
+        EXPECT_TRUE(std::holds_alternative<protocol::ConfigEmptyName>(write_config_file(directory, name, sample("x")).error()));
+        EXPECT_TRUE(std::holds_alternative<protocol::ConfigEmptyName>(read_config_file(directory, name).error()));
+        EXPECT_TRUE(std::holds_alternative<protocol::ConfigEmptyName>(delete_config_file(directory, name).error()));
+    }
+    for (const char* name : {"../escape", "/abs", "a\\b", "x:y", ".hidden", ".."}) {
+        const auto refused = ConfigStoreError{protocol::ConfigUnsafeName{name}};
+        EXPECT_EQ(write_config_file(directory, name, sample("x")).error(), refused);
+        EXPECT_EQ(read_config_file(directory, name).error(), refused);
+        EXPECT_EQ(delete_config_file(directory, name).error(), refused);
+    }
+    EXPECT_FALSE(std::filesystem::exists(temp / "app"));
+    EXPECT_FALSE(std::filesystem::exists(temp / "escape.json"));
+}
+
+TEST_F(ConfigFiles, AHandPlacedFileWithAnUnsafeNameIsListedButNotOpened) {
+    std::filesystem::create_directories(directory);
+    write_text(directory / "+x.json", protocol::stored_config_to_pretty_json(sample("x")));
+    const auto listed = list_config_files(directory);
+    ASSERT_TRUE(listed.ok());
+    ASSERT_EQ(listed->size(), 1u);
+    EXPECT_EQ(listed->front().name, "+x");
+    EXPECT_EQ(read_config_file(directory, "+x").error(), (ConfigStoreError{protocol::ConfigUnsafeName{"+x"}}));
+    EXPECT_EQ(delete_config_file(directory, "+x").error(), (ConfigStoreError{protocol::ConfigUnsafeName{"+x"}}));
+    EXPECT_TRUE(std::filesystem::exists(directory / "+x.json"));
+}
+
+TEST_F(ConfigFiles, MissingFilesAreNotFoundWithTheTrimmedName) {
+    const auto expected = ConfigStoreError{protocol::ConfigNotFound{"Nothing"}};
+    EXPECT_EQ(read_config_file(directory, " Nothing ").error(), expected);  // no directory at all
+    std::filesystem::create_directories(directory);
+    EXPECT_EQ(read_config_file(directory, " Nothing ").error(), expected);
+    EXPECT_EQ(delete_config_file(directory, "Nothing ").error(), expected);
+}
+
+TEST_F(ConfigFiles, ParseErrorsNameThePathAndPosition) {
+    std::filesystem::create_directories(directory);
+    const struct {
+        const char* name;
+        std::string content;
+        std::string json_error;
+    } cases[] = {
+        {"empty", "", "EOF while parsing a value at line 1 column 0"},
+        {"bom", "\xEF\xBB\xBF{}", "expected value at line 1 column 1"},
+        {"no-watchdog", R"({"version":1,"module_name":"x","channels":[)" + std::string(R"({"func":"null","inputs":0,"t1":{"value":0,"base":"s"},"t2":{"value":0,"base":"s"},"negate":0},)") + "0]}",
+         ""},  // position checked below only by prefix
+        {"trailing", protocol::stored_config_to_pretty_json(sample("x")) + "\nx", "trailing characters at line 115 column 1"},
+    };
+    for (const auto& parse_case : cases) {
+        write_text(directory / (std::string(parse_case.name) + ".json"), parse_case.content);
+        const auto loaded = read_config_file(directory, parse_case.name);
+        ASSERT_FALSE(loaded.ok()) << parse_case.name;
+        const auto* parse = std::get_if<protocol::ConfigParse>(&loaded.error());
+        ASSERT_NE(parse, nullptr) << parse_case.name;
+        EXPECT_EQ(parse->path, directory / (std::string(parse_case.name) + ".json"));
+        if (!parse_case.json_error.empty()) {
+            EXPECT_EQ(parse->json_error, parse_case.json_error) << parse_case.name;
+        }
+        const std::string message = protocol::config_store_error_display(loaded.error());
+        EXPECT_TRUE(message.starts_with("could not parse " + parse->path.string() + ": ")) << message;
+        EXPECT_NE(message.find(" at line "), std::string::npos) << message;
+    }
+    // CRLF line ends and trailing white space read normally.
+    std::string crlf;
+    for (const char c : protocol::stored_config_to_pretty_json(sample("x"))) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    write_text(directory / "crlf.json", crlf + " \r\n\t");
+    EXPECT_TRUE(read_config_file(directory, "crlf").ok());
+}
+
+TEST_F(ConfigFiles, ADirectoryInPlaceOfTheFile) {
+    std::filesystem::create_directories(directory / "Box.json");
+    const auto loaded = read_config_file(directory, "Box");
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(protocol::config_store_error_display(loaded.error()),
+              "io error on " + (directory / "Box.json").string() + ": Is a directory (os error 21)");
+
+    const auto deleted = delete_config_file(directory, "Box");
+    ASSERT_FALSE(deleted.ok());
+    const auto* io = std::get_if<protocol::ConfigIo>(&deleted.error());
+    ASSERT_NE(io, nullptr);
+    EXPECT_EQ(io->path, directory / "Box.json");
+    EXPECT_TRUE(std::filesystem::is_directory(directory / "Box.json"));
+
+    // Saving cannot rename a file over a directory: the directory stays and no temporary file is left.
+    const auto saved = write_config_file(directory, "Box", sample("x"));
+    ASSERT_FALSE(saved.ok());
+    io = std::get_if<protocol::ConfigIo>(&saved.error());
+    ASSERT_NE(io, nullptr);
+    EXPECT_EQ(io->path, directory / "Box.json");
+    EXPECT_EQ(entries(directory), std::vector<std::string>{"Box.json"});
+}
+
+TEST_F(ConfigFiles, DeleteLeavesTheDirectory) {
+    ASSERT_TRUE(write_config_file(directory, "Only", sample("x")).ok());
+    ASSERT_TRUE(delete_config_file(directory, " Only").ok());
+    EXPECT_TRUE(std::filesystem::is_directory(directory));
+    EXPECT_TRUE(entries(directory).empty());
+    const auto listed = list_config_files(directory);
+    ASSERT_TRUE(listed.ok());
+    EXPECT_TRUE(listed->empty());
+    EXPECT_EQ(delete_config_file(directory, "Only").error(), (ConfigStoreError{protocol::ConfigNotFound{"Only"}}));
+}
+
+// The tests run as root, for whom a read-only directory or file stops no write, so the failures below
+// are made of things root cannot write through either.
+TEST_F(ConfigFiles, DirectoryThatCannotBeCreated) {
+    write_text(temp / "app", "a file where a directory should be");
+    const auto saved = write_config_file(directory, "Pump", sample("x"));
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(protocol::config_store_error_display(saved.error()),
+              "io error on " + directory.string() + ": Not a directory (os error 20)");
+}
+
+TEST_F(ConfigFiles, AFileAtTheDirectoryPathIsNotReplaced) {
+    std::filesystem::create_directories(temp / "app");
+    write_text(directory, "not a directory");
+    const auto saved = write_config_file(directory, "Pump", sample("x"));
+    ASSERT_FALSE(saved.ok());
+    const auto* io = std::get_if<protocol::ConfigIo>(&saved.error());
+    ASSERT_NE(io, nullptr);
+    EXPECT_EQ(io->path, directory / "Pump.json");
+    EXPECT_EQ(read_text(directory), "not a directory");
+}
+
+// A write that stops half-way, as on a full disk: the file-size limit makes the kernel refuse the bytes
+// past the limit (EFBIG) even for root. The old file must stay whole and no temporary file may remain.
+TEST_F(ConfigFiles, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {
+    ASSERT_TRUE(write_config_file(directory, "Pump", sample("old")).ok());
+    const std::string old_text = read_text(directory / "Pump.json");
+
+    rlimit saved_limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved_limit), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved_limit;
+    small.rlim_cur = 600;  // less than the 1,713 bytes of a file
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto saved = write_config_file(directory, "Pump", sample("new"));
+    ::setrlimit(RLIMIT_FSIZE, &saved_limit);
+    std::signal(SIGXFSZ, old_handler);
+
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(protocol::config_store_error_display(saved.error()),
+              "io error on " + (directory / "Pump.json").string() + ": File too large (os error 27)");
+    EXPECT_EQ(read_text(directory / "Pump.json"), old_text);
+    EXPECT_EQ(entries(directory), std::vector<std::string>{"Pump.json"});
+}
+
+}  // namespace
+}  // namespace relvo::config_store
