@@ -51,7 +51,8 @@ bool compress(const std::string& plain, std::vector<std::uint8_t>& out) {
 // A C++ string literal is not an option for the path: it may hold any byte. Escape everything but plain ASCII.
 std::string cpp_string(const std::string& text) {
     std::string out = "\"";
-    for (const unsigned char c : text) {
+    for (const char raw : text) {
+        const auto c = static_cast<unsigned char>(raw);
         if (c == '"' || c == '\\' || c == '?') {
             out += '\\';
             out += static_cast<char>(c);

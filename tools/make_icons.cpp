@@ -2,6 +2,7 @@
 //   32x32.png, 128x128.png, 128x128@2x.png, relvo-config.ico, relvo-config.icns  into <folder>, and
 //   <window_icon.cpp>: the 32 x 32 RGBA image that the window uses, compiled into the program.
 // Usage: make_icons <folder> <window_icon.cpp>. Needs no image library: PNGs use stored (uncompressed) deflate.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>

@@ -14,7 +14,6 @@ inline constexpr std::string_view write_zero = "write zero";
 inline constexpr std::string_view unexpected_eof = "early eof";
 inline constexpr std::string_view invalid_utf8 = "stream did not contain valid UTF-8";
 inline constexpr std::string_view invalid_data = "invalid data";
-inline constexpr std::string_view timed_out = "timed out";
 }  // namespace io_kind
 
 struct IoError {

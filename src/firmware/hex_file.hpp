@@ -10,7 +10,9 @@
 #include <utility>
 
 #include <boost/asio/awaitable.hpp>
-#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/async_result.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
@@ -29,28 +31,38 @@ Result<std::string, IoError> read_utf8_file(const std::string& path);
 boost::asio::awaitable<Result<std::string, IoError>> async_read_utf8_file(boost::asio::thread_pool& pool,
                                                                           std::string path);
 
-// Runs `work` (which returns a Result<…, IoError>) on the pool. If the work throws instead of answering,
-// the caller gets the I/O error BACKGROUND_TASK_FAILED rather than an exception.
+// Runs `work` (which returns a Result<…, IoError>) on the pool and resumes the caller on its own executor
+// with the answer. If the work throws instead of answering, the caller gets the I/O error
+// BACKGROUND_TASK_FAILED rather than an exception.
+//
+// Built on a plain completion handler rather than a spawned coroutine: a spawned task's value must be
+// default-constructible, and g++ 12 mishandles coroutine lambdas that capture by move.
 template <class Work>
 boost::asio::awaitable<std::invoke_result_t<Work&>> async_on_blocking_pool(boost::asio::thread_pool& pool,
                                                                           Work work) {
     using Answer = std::invoke_result_t<Work&>;
-    // The answer travels as an optional because a spawned task's value must be default-constructible.
-    std::optional<Answer> answer;
-    try {
-        answer = co_await boost::asio::co_spawn(
-            pool.get_executor(),
-            [work = std::move(work)]() mutable -> boost::asio::awaitable<std::optional<Answer>> {
-                co_return std::optional<Answer>(work());
-            },
-            boost::asio::use_awaitable);
-    } catch (const std::exception&) {
-        // The work's own failure stays inside this helper: the caller only learns that it failed.
-    }
-    if (!answer) {
-        co_return err(IoError::of_kind(BACKGROUND_TASK_FAILED));
-    }
-    co_return std::move(*answer);
+    return boost::asio::async_initiate<const boost::asio::use_awaitable_t<>&, void(Answer)>(
+        [&pool](auto handler, Work pending_work) {
+            auto caller = boost::asio::get_associated_executor(handler);
+            auto work_guard = boost::asio::make_work_guard(caller);
+            boost::asio::post(pool, [handler = std::move(handler), pending_work = std::move(pending_work),
+                                     work_guard = std::move(work_guard)]() mutable {
+                std::optional<Answer> answer;
+                try {
+                    answer.emplace(pending_work());
+                } catch (const std::exception&) {
+                    // The work's own failure stays here: the caller only learns that it failed.
+                }
+                if (!answer) {
+                    answer.emplace(err(IoError::of_kind(BACKGROUND_TASK_FAILED)));
+                }
+                auto executor = work_guard.get_executor();
+                boost::asio::post(executor, [handler = std::move(handler), answer = std::move(*answer)]() mutable {
+                    std::move(handler)(std::move(answer));
+                });
+            });
+        },
+        boost::asio::use_awaitable, std::move(work));
 }
 
 }  // namespace relvo::firmware

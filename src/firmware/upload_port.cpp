@@ -1,5 +1,6 @@
 #include "firmware/upload_port.hpp"
 
+#include <cerrno>
 #include <utility>
 
 #include <boost/asio/as_tuple.hpp>
@@ -27,26 +28,18 @@ IoError io_error_from(const boost::system::error_code& code) {
     return IoError::of_kind(code.message());
 }
 
-UploadPort::UploadPort(asio::serial_port port, Closer close_port)
-    : port_(std::move(port)), close_port_(std::move(close_port)) {}
-
-UploadPort::~UploadPort() {
-    close();
-}
+UploadPort::UploadPort(serial::PortHalf port) : port_(std::move(port)) {}
 
 void UploadPort::close() {
-    if (port_.is_open()) {
-        if (close_port_) {
-            close_port_(port_);
-        }
-        boost::system::error_code ignored;
-        port_.close(ignored);
-    }
+    port_.reset();
 }
 
 asio::awaitable<Result<void, IoError>> UploadPort::async_write_all(std::string_view bytes) {
+    if (!port_) {
+        co_return err(IoError::from_errno(EBADF));
+    }
     const auto [code, written] =
-        co_await asio::async_write(port_, asio::buffer(bytes.data(), bytes.size()), asio::as_tuple(asio::use_awaitable));
+        co_await asio::async_write(port_->stream(), asio::buffer(bytes.data(), bytes.size()), asio::as_tuple(asio::use_awaitable));
     if (code) {
         co_return err(io_error_from(code));
     }
@@ -57,12 +50,16 @@ asio::awaitable<Result<void, IoError>> UploadPort::async_write_all(std::string_v
 }
 
 asio::awaitable<ByteRead> UploadPort::async_read_byte(std::chrono::steady_clock::time_point deadline) {
-    asio::steady_timer timer(port_.get_executor(), deadline);
+    if (!port_) {
+        co_return ByteRead{ByteRead::Outcome::Failed, 0, IoError::from_errno(EBADF)};
+    }
+    auto& stream = port_->stream();
+    asio::steady_timer timer(stream.get_executor(), deadline);
     std::uint8_t byte = 0;
     // Whichever ends first cancels the other; both have ended when the group completes, so the byte
     // counts whenever it was read, even if the timer won the race.
     const auto [order, read_code, read_count, timer_code] =
-        co_await asio::experimental::make_parallel_group(asio::async_read(port_, asio::buffer(&byte, 1), asio::deferred),
+        co_await asio::experimental::make_parallel_group(asio::async_read(stream, asio::buffer(&byte, 1), asio::deferred),
                                                          timer.async_wait(asio::deferred))
             .async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
     (void)timer_code;

@@ -1,19 +1,19 @@
 // The upload's own handle on the module's port: whole writes, and reads of exactly one byte bounded by a
-// deadline. The port must be bound to a strand, and every call must come from a task on that strand.
-// Opens nothing: the port arrives open; it is closed by close() or at the latest when the handle goes.
+// deadline. The port's stream must be bound to a strand, and every call must come from a task on that
+// strand. Opens nothing: the port arrives open; it is closed by close() or at the latest when the handle goes.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
+#include <optional>
 #include <string_view>
 
 #include <boost/asio/awaitable.hpp>
-#include <boost/asio/serial_port.hpp>
 #include <boost/system/error_code.hpp>
 
 #include "base/io_error.hpp"
 #include "base/result.hpp"
+#include "serial/port_stream.hpp"
 
 namespace relvo::firmware {
 
@@ -31,11 +31,7 @@ IoError io_error_from(const boost::system::error_code& code);
 
 class UploadPort {
 public:
-    // `close_port` closes the descriptor the way it was opened (it may undo exclusive access first).
-    using Closer = std::function<void(boost::asio::serial_port&)>;
-
-    UploadPort(boost::asio::serial_port port, Closer close_port);
-    ~UploadPort();
+    explicit UploadPort(serial::PortHalf port);
     UploadPort(const UploadPort&) = delete;
     UploadPort& operator=(const UploadPort&) = delete;
 
@@ -46,11 +42,12 @@ public:
     // is kept; a byte that comes later stays in the port for the next read.
     boost::asio::awaitable<ByteRead> async_read_byte(std::chrono::steady_clock::time_point deadline);
 
+    // Releases the port at once (exclusive mode cleared, descriptor closed), so another program or the
+    // module link can open it again. Calls after close fail with "Bad file descriptor".
     void close();
 
 private:
-    boost::asio::serial_port port_;
-    Closer close_port_;
+    std::optional<serial::PortHalf> port_;
 };
 
 }  // namespace relvo::firmware

@@ -68,8 +68,7 @@ ShellWindow::ShellWindow(const AppContext& context, const ShellOptions& options,
         }
         const std::string signal = "script-message-received::" + std::string(open_handler_name);
         g_signal_connect(content, signal.c_str(), G_CALLBACK(open_link), this);
-        webkit_user_content_manager_register_script_message_handler(content, std::string(open_handler_name).c_str(),
-                                                                    nullptr);
+        webkit_user_content_manager_register_script_message_handler(content, std::string(open_handler_name).c_str());
         if (parts_.opener->link_click_script) {
             const std::string allowed_pattern = std::string(app_origin) + "/*";
             const gchar* const allow_list[] = {allowed_pattern.c_str(), nullptr};
@@ -191,8 +190,9 @@ gboolean ShellWindow::decide_policy(WebKitWebView*, WebKitPolicyDecision* decisi
     return FALSE;
 }
 
-void ShellWindow::open_link(WebKitUserContentManager*, JSCValue* message, gpointer self) {
+void ShellWindow::open_link(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
     auto& window = *static_cast<ShellWindow*>(self);
+    JSCValue* message = webkit_javascript_result_get_js_value(result);
     const gchar* page_uri = webkit_web_view_get_uri(window.view_);
     if (page_uri == nullptr || !is_app_page_uri(page_uri) || !jsc_value_is_string(message)) {
         return;

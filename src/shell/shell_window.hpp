@@ -50,7 +50,7 @@ private:
     static void serve_asset(WebKitURISchemeRequest* request, gpointer self);
     static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                   gpointer self);
-    static void open_link(WebKitUserContentManager*, JSCValue* message, gpointer self);
+    static void open_link(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
     static void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
 
     const AppContext& context_;

@@ -56,6 +56,13 @@ StoredConfig with_version(StoredConfig config, std::uint8_t version) {
     return config;
 }
 
+// A compact configuration whose watchdog member is left out.
+std::string without_watchdog() {
+    std::string text = protocol::stored_config_to_json(sample("x"));
+    text.erase(text.find(",\"watchdog\""));
+    return text + "}";
+}
+
 class ConfigFiles : public ::testing::Test {
 protected:
     TempDir temp;
@@ -142,8 +149,7 @@ TEST_F(ConfigFiles, ParseErrorsNameThePathAndPosition) {
     } cases[] = {
         {"empty", "", "EOF while parsing a value at line 1 column 0"},
         {"bom", "\xEF\xBB\xBF{}", "expected value at line 1 column 1"},
-        {"no-watchdog", R"({"version":1,"module_name":"x","channels":[)" + std::string(R"({"func":"null","inputs":0,"t1":{"value":0,"base":"s"},"t2":{"value":0,"base":"s"},"negate":0},)") + "0]}",
-         ""},  // position checked below only by prefix
+        {"no-watchdog", without_watchdog(), "missing field `watchdog` at line 1 column " + std::to_string(without_watchdog().size())},
         {"trailing", protocol::stored_config_to_pretty_json(sample("x")) + "\nx", "trailing characters at line 115 column 1"},
     };
     for (const auto& parse_case : cases) {
@@ -153,9 +159,7 @@ TEST_F(ConfigFiles, ParseErrorsNameThePathAndPosition) {
         const auto* parse = std::get_if<protocol::ConfigParse>(&loaded.error());
         ASSERT_NE(parse, nullptr) << parse_case.name;
         EXPECT_EQ(parse->path, directory / (std::string(parse_case.name) + ".json"));
-        if (!parse_case.json_error.empty()) {
-            EXPECT_EQ(parse->json_error, parse_case.json_error) << parse_case.name;
-        }
+        EXPECT_EQ(parse->json_error, parse_case.json_error) << parse_case.name;
         const std::string message = protocol::config_store_error_display(loaded.error());
         EXPECT_TRUE(message.starts_with("could not parse " + parse->path.string() + ": ")) << message;
         EXPECT_NE(message.find(" at line "), std::string::npos) << message;

@@ -83,7 +83,7 @@ TEST(BuildRenameCommand, SendsTheNameUnchanged) {
 }
 
 TEST(BuildRenameCommand, RefusesACarriageReturnAnywhere) {
-    for (const std::string name : {"\r", "a\rb", "name\r", "\r\n"}) {
+    for (const char* name : {"\r", "a\rb", "name\r", "\r\n"}) {
         const auto built = build_rename_command(name);
         ASSERT_FALSE(built.ok()) << name;
         EXPECT_EQ(built.error(), ProtocolError(NameContainsCr{name}));

@@ -133,7 +133,7 @@ TEST(ParseModuleLine, ErrorsCarryTheirData) {
 
 TEST(ParseModuleLine, IgnoresTheReservedByteOfAChannelImage) {
     for (const char* reserved : {"@@", "OO", "JK"}) {
-        const std::string line = "Z2@B@C@O@A@@@@" + reserved + "@@";
+        const std::string line = std::string("Z2@B@C@O@A@@@@") + reserved + "@@";
         const auto decoded = parse_module_line(line);
         ASSERT_TRUE(decoded.ok()) << line;
         EXPECT_EQ(std::get<ChannelMessage>(decoded.value()),

@@ -1,0 +1,62 @@
+// Opening a module port: the device is opened exclusively (another program holding it, even one running as
+// root, makes the open fail), set to the module's line settings (9600 baud, 8 data bits, no parity, 1 stop
+// bit, XON/XOFF) and split into a read half and a write half over the same terminal. No reading policy,
+// no line handling: that is the reader task's and send_line's business.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
+
+#include "base/result.hpp"
+
+namespace relvo::serial {
+
+// The exclusively locked descriptor of one open port, shared by both halves. When the last half lets go it
+// clears the terminal's exclusive mode (which would otherwise outlive us while another descriptor is open)
+// and closes the descriptor, which releases the lock.
+class PortLock;
+
+// Each half is its own descriptor of the same open terminal, so reading and writing never share an I/O object.
+class PortHalf {
+public:
+    PortHalf(std::shared_ptr<PortLock> lock, boost::asio::posix::stream_descriptor stream);
+    PortHalf(PortHalf&&) noexcept = default;
+    PortHalf& operator=(PortHalf&&) noexcept = default;
+    boost::asio::posix::stream_descriptor& stream() noexcept { return stream_; }
+
+private:
+    std::shared_ptr<PortLock> lock_;                // declared first: outlives the stream
+    boost::asio::posix::stream_descriptor stream_;  // a duplicate descriptor, closed with this half
+};
+
+struct ReadHalf : PortHalf {
+    using PortHalf::PortHalf;
+};
+struct WriteHalf : PortHalf {
+    using PortHalf::PortHalf;
+};
+
+struct ModulePortStream {
+    ReadHalf read;
+    WriteHalf write;
+};
+
+struct PortOpenError {
+    std::string port;    // the name as it was asked for
+    std::string detail;  // the system's text, e.g. "Device or resource busy (os error 16)"
+};
+
+// Opens the device path given by name (unchanged). The read half's I/O completes on read_executor, the write
+// half's on write_executor.
+Result<ModulePortStream, PortOpenError> open_module_port(std::string_view name,
+                                                        const boost::asio::any_io_executor& read_executor,
+                                                        const boost::asio::any_io_executor& write_executor);
+
+// "Device or resource busy (os error 16)": the system's message for an errno value and the code.
+std::string os_error_text(int code);
+
+}  // namespace relvo::serial

@@ -1,0 +1,261 @@
+#include "commands/transfer_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "json/writer.hpp"
+#include "legacy_config/legacy_config.hpp"
+#include "support/recording_app.hpp"
+#include "support/temp_dir.hpp"
+
+namespace relvo::commands {
+namespace {
+
+using protocol::StoredConfig;
+using shell::DialogKind;
+using test_support::TempDir;
+
+std::string read_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void write_text(const std::filesystem::path& path, std::string_view text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+StoredConfig sample(std::uint8_t version) {
+    StoredConfig config;
+    config.version = version;
+    config.module_name = "Halle 3";
+    config.channels[0].func = protocol::Func::Puls0;
+    config.channels[0].t2 = {200, protocol::TimeBase::Min};
+    config.watchdog = {100, 0xF0};
+    return config;
+}
+
+std::string payload_of(protocol::CommandError error) {
+    return json::to_compact(protocol::error_to_json_value(std::move(error)));
+}
+
+std::string message_of(const protocol::CommandError& error) { return protocol::command_error_display(error); }
+
+class TransferCommands : public ::testing::Test {
+protected:
+    TempDir temp;
+    std::filesystem::path configs = temp / "data" / "configs";
+    std::filesystem::path outside = temp / "elsewhere";
+    test_support::RecordingApp app;
+
+    void SetUp() override {
+        app.set_app_data_dir(temp / "data");
+        std::filesystem::create_directories(configs);
+        std::filesystem::create_directories(outside);
+    }
+    // A saved file written by hand, so it may hold any version.
+    void put_saved(const std::string& name, const StoredConfig& config) {
+        write_text(configs / (name + ".json"), protocol::stored_config_to_pretty_json(config));
+    }
+};
+
+TEST_F(TransferCommands, ExportKeepsTheStoredVersion) {
+    put_saved("Hall", sample(3));
+    const auto target = outside / "hall export.json";
+    app.push_dialog_answer(target.string());
+    ASSERT_TRUE(export_config(app, "Hall").ok());
+
+    const auto requests = app.dialog_requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const auto& request = requests.front();
+    EXPECT_EQ(request.kind, DialogKind::Save);
+    EXPECT_EQ(request.filter.name, "JSON");
+    EXPECT_EQ(request.filter.extensions, std::vector<std::string>{"json"});
+    EXPECT_EQ(request.proposed_name, std::optional<std::string>("Hall.json"));
+
+    EXPECT_EQ(read_text(target), protocol::stored_config_to_pretty_json(sample(3)));
+    EXPECT_EQ(protocol::stored_config_from_json_bytes(read_text(target)).value().version, 3);
+}
+
+TEST_F(TransferCommands, ExportReplacesAnExistingTargetWhole) {
+    put_saved("Hall", sample(1));
+    const auto target = outside / "old.json";
+    write_text(target, std::string(5000, 'x'));
+    app.push_dialog_answer(target.string());
+    ASSERT_TRUE(export_config(app, "Hall").ok());
+    EXPECT_EQ(read_text(target), protocol::stored_config_to_pretty_json(sample(1)));
+}
+
+TEST_F(TransferCommands, ExportProposesTheNameAsGiven) {
+    put_saved("Pump", sample(1));
+    app.push_dialog_answer(std::nullopt);
+    ASSERT_TRUE(export_config(app, " Pump ").ok());
+    ASSERT_EQ(app.dialog_requests().size(), 1u);
+    EXPECT_EQ(app.dialog_requests().front().proposed_name, std::optional<std::string>(" Pump .json"));
+}
+
+TEST_F(TransferCommands, ExportOfAnUnknownNameShowsNoDialog) {
+    const auto exported = export_config(app, "Nothing");
+    ASSERT_FALSE(exported.ok());
+    EXPECT_EQ(payload_of(exported.error()),
+              R"({"code":"config_not_found","message":"config \"Nothing\" not found","values":{"name":"Nothing"}})");
+    for (const char* refused : {"", "a/b"}) {
+        EXPECT_FALSE(export_config(app, refused).ok());
+    }
+    EXPECT_TRUE(app.dialog_requests().empty());
+}
+
+TEST_F(TransferCommands, ExportToAnUnwritablePathNamesThatPath) {
+    put_saved("Hall", sample(1));
+    const auto target = outside / "missing folder" / "x.json";
+    app.push_dialog_answer(target.string());
+    const auto exported = export_config(app, "Hall");
+    ASSERT_FALSE(exported.ok());
+    EXPECT_EQ(message_of(exported.error()), "io error on " + target.string() + ": No such file or directory (os error 2)");
+    EXPECT_TRUE(payload_of(exported.error()).starts_with(R"({"code":"internal",)"));
+}
+
+TEST_F(TransferCommands, CancelledDialogsAnswerNothing) {
+    put_saved("Hall", sample(1));
+    app.push_dialog_answer(std::nullopt);
+    app.push_dialog_answer(std::nullopt);
+    app.push_dialog_answer(std::nullopt);
+    ASSERT_TRUE(export_config(app, "Hall").ok());
+    const auto imported = import_config(app);
+    ASSERT_TRUE(imported.ok());
+    EXPECT_FALSE(imported->has_value());
+    const auto legacy = import_legacy_config(app);
+    ASSERT_TRUE(legacy.ok());
+    EXPECT_FALSE(legacy->has_value());
+    EXPECT_EQ(app.dialog_requests().size(), 3u);
+    EXPECT_TRUE(std::filesystem::is_empty(outside));
+}
+
+TEST_F(TransferCommands, ImportAnswersTheFileAsItIs) {
+    const auto source = outside / "in.json";
+    std::string text = protocol::stored_config_to_json(sample(1));
+    text.replace(text.find("\"version\":1"), 11, R"("comment":{"nested":[1,2,{}]},"version":200)");
+    write_text(source, text);
+    app.push_dialog_answer(source.string());
+    const auto imported = import_config(app);
+    ASSERT_TRUE(imported.ok());
+    ASSERT_TRUE(imported->has_value());
+    EXPECT_EQ(imported->value(), sample(200));
+
+    const auto requests = app.dialog_requests();
+    const auto& request = requests.front();
+    EXPECT_EQ(request.kind, DialogKind::Open);
+    EXPECT_EQ(request.filter.name, "JSON");
+    EXPECT_EQ(request.filter.extensions, std::vector<std::string>{"json"});
+    EXPECT_FALSE(request.proposed_name.has_value());
+    EXPECT_TRUE(std::filesystem::is_empty(configs));  // nothing is saved
+}
+
+TEST_F(TransferCommands, ImportOfSevenChannelsIsAParseError) {
+    const auto source = outside / "seven.json";
+    std::string text = protocol::stored_config_to_json(sample(1));
+    const auto last_channel = text.rfind(",{\"func\"");
+    text.erase(last_channel, text.find(']', last_channel) - last_channel);
+    write_text(source, text);
+    app.push_dialog_answer(source.string());
+    const auto imported = import_config(app);
+    ASSERT_FALSE(imported.ok());
+    EXPECT_TRUE(payload_of(imported.error()).starts_with(R"({"code":"internal",)"));
+    const std::string message = message_of(imported.error());
+    EXPECT_TRUE(message.starts_with("could not parse " + source.string() + ": invalid length 7, expected an array of length 8 at line 1 column "))
+        << message;
+}
+
+TEST_F(TransferCommands, AFileThatVanishedIsAnIoError) {
+    const auto source = outside / "gone.json";
+    app.push_dialog_answer(source.string());
+    app.push_dialog_answer(source.string());
+    const std::string expected = "io error on " + source.string() + ": No such file or directory (os error 2)";
+    const auto imported = import_config(app);
+    ASSERT_FALSE(imported.ok());
+    EXPECT_EQ(message_of(imported.error()), expected);
+    const auto legacy = import_legacy_config(app);
+    ASSERT_FALSE(legacy.ok());
+    EXPECT_EQ(message_of(legacy.error()), expected);
+}
+
+TEST_F(TransferCommands, LegacyImportConverts) {
+    std::vector<char> image(legacy_config::LEGACY_IMAGE_SIZE, 0);
+    const std::string name = "Altanlage ";
+    std::copy(name.begin(), name.end(), image.begin() + legacy_config::NAME_FIELD_OFFSET);
+    for (std::size_t index = 0; index < 8; ++index) {
+        image[legacy_config::CHANNEL_RECORDS_OFFSET + 8 * index + 0] = 1;                       // direct
+        image[legacy_config::CHANNEL_RECORDS_OFFSET + 8 * index + 1] = static_cast<char>(1u << index);
+        image[legacy_config::CHANNEL_RECORDS_OFFSET + 8 * index + 7] = index == 2 ? '\xFF' : '\x01';
+    }
+    for (std::size_t offset = 157; offset < image.size(); ++offset) {
+        image[offset] = '\x42';  // the watchdog and everything else in the old file is not taken over
+    }
+    const auto source = outside / "anlage.cfg";
+    write_text(source, std::string_view(image.data(), image.size()));
+    app.push_dialog_answer(source.string());
+    const auto imported = import_legacy_config(app);
+    ASSERT_TRUE(imported.ok());
+    ASSERT_TRUE(imported->has_value());
+    const auto& config = imported->value();
+    EXPECT_EQ(config.version, 1);
+    EXPECT_EQ(config.module_name, "Altanlage");
+    EXPECT_EQ(config.watchdog, (protocol::Watchdog{0, 0}));
+    EXPECT_EQ(config.channels[3].inputs, 8);
+    EXPECT_EQ(config.channels[2].negate, 255);
+    EXPECT_EQ(config.channels[3].negate, 0);
+
+    const auto requests = app.dialog_requests();
+    const auto& request = requests.front();
+    EXPECT_EQ(request.kind, DialogKind::Open);
+    EXPECT_EQ(request.filter.name, "Legacy config");
+    EXPECT_EQ(request.filter.extensions, std::vector<std::string>{"cfg"});
+    EXPECT_FALSE(request.proposed_name.has_value());
+    EXPECT_TRUE(std::filesystem::is_empty(configs));  // the page saves it, not the import
+}
+
+TEST_F(TransferCommands, LegacyConversionFailureIsInternalNamingThePath) {
+    const struct {
+        std::string content;
+        std::string ending;
+    } cases[] = {
+        {std::string(12, 'x'), "expected 985 bytes, got 12"},
+        {"", "expected 985 bytes, got 0"},
+        {[] {
+             std::string image(legacy_config::LEGACY_IMAGE_SIZE, '\0');
+             image[legacy_config::CHANNEL_RECORDS_OFFSET + 8 * 4] = 9;
+             return image;
+         }(),
+         "invalid func enum value 9"},
+    };
+    for (const auto& failure : cases) {
+        const auto source = outside / "old.cfg";
+        write_text(source, failure.content);
+        app.push_dialog_answer(source.string());
+        const auto imported = import_legacy_config(app);
+        ASSERT_FALSE(imported.ok()) << failure.ending;
+        const std::string message = "io error on " + source.string() + ": " + failure.ending;
+        EXPECT_EQ(message_of(imported.error()), message);
+        std::string expected = R"({"code":"internal","message":)";
+        json::write_string(expected, message);
+        expected += R"(,"values":{"detail":)";
+        json::write_string(expected, message);
+        expected += "}}";
+        EXPECT_EQ(payload_of(imported.error()), expected);
+    }
+}
+
+TEST(TransferCommandsUnresolved, ExportNeedsTheDirectoryImportsDoNot) {
+    test_support::RecordingApp app;
+    app.set_app_data_failure("unknown path");
+    EXPECT_EQ(export_config(app, "x").error(), protocol::CommandError{protocol::ConfigDirUnresolved{"unknown path"}});
+    EXPECT_TRUE(app.dialog_requests().empty());
+    app.push_dialog_answer(std::nullopt);
+    EXPECT_TRUE(import_config(app).ok());
+}
+
+}  // namespace
+}  // namespace relvo::commands

@@ -1,0 +1,90 @@
+#include "shell/asset_table.hpp"
+
+#include <array>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace relvo::shell {
+namespace {
+
+// Entries need data only to be told apart; the bytes are never decompressed here.
+constexpr std::uint8_t no_data[] = {0};
+constexpr std::array<Asset, 6> entries{{
+    {"/_app/env.js", no_data, 1},
+    {"/a b.txt", no_data, 1},
+    {"/channels.html", no_data, 1},
+    {"/docs/index.html", no_data, 1},
+    {"/favicon.png", no_data, 1},
+    {"/index.html", no_data, 1},
+}};
+const AssetTable table{entries};
+
+TEST(AssetTable, FindsOnlyExactPaths) {
+    ASSERT_NE(table.find("/channels.html"), nullptr);
+    EXPECT_EQ(table.find("/channels.html")->path, "/channels.html");
+    EXPECT_EQ(table.find("channels.html"), nullptr);
+    EXPECT_EQ(table.find("/Channels.html"), nullptr);
+    EXPECT_EQ(table.find("/channels.htm"), nullptr);
+    EXPECT_EQ(table.find(""), nullptr);
+    EXPECT_EQ(AssetTable{}.find("/index.html"), nullptr);
+}
+
+TEST(AssetTable, ResolvesRequestPathsWithTheFourTries) {
+    const struct {
+        std::string_view request;
+        std::string_view served;
+    } cases[] = {
+        {"", "/index.html"},
+        {"/", "/index.html"},
+        {"/index.html", "/index.html"},
+        {"/channels", "/channels.html"},          // a reload at "/channels"
+        {"channels", "/channels.html"},           // without its leading "/"
+        {"/channels.html", "/channels.html"},
+        {"/docs", "/docs/index.html"},
+        {"/docs/", "/index.html"},                // "/docs/" + ".html" and "/docs//index.html" do not exist
+        {"/_app/env.js", "/_app/env.js"},
+        {"/%63hannels", "/channels.html"},        // percent-decoded before the tries
+        {"/a%20b.txt", "/a b.txt"},
+        {"%2Fchannels", "/channels.html"},        // decoded first, then one leading "/" dropped
+        {"//channels", "/index.html"},            // only one "/" is dropped
+        {"/nope", "/index.html"},
+        {"/channels/deeper", "/index.html"},
+        {"/CHANNELS", "/index.html"},
+    };
+    for (const auto& c : cases) {
+        const Asset* served = resolve_asset(table, c.request);
+        ASSERT_NE(served, nullptr) << c.request;
+        EXPECT_EQ(served->path, c.served) << "request " << c.request;
+    }
+}
+
+TEST(AssetTable, WithoutAnIndexPageUnknownPathsFindNothing) {
+    constexpr std::array<Asset, 1> only{{{"/channels.html", no_data, 1}}};
+    const AssetTable small{only};
+    EXPECT_EQ(resolve_asset(small, "/nope"), nullptr);
+    ASSERT_NE(resolve_asset(small, "/channels"), nullptr);
+}
+
+TEST(PercentDecode, UndoesEscapesAndKeepsBrokenOnes) {
+    const struct {
+        std::string_view text;
+        std::string expected;
+    } cases[] = {
+        {"plain", "plain"},
+        {"%41%62", "Ab"},
+        {"%e4%B8%ad", "\xe4\xb8\xad"},
+        {"100%", "100%"},
+        {"%4", "%4"},
+        {"%zz%41", "%zzA"},
+        {"%%41", "%A"},
+        {"%00", std::string(1, '\0')},
+        {"a+b", "a+b"},  // "+" is not a space in a path
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(percent_decode(c.text), c.expected) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace relvo::shell
