@@ -1,0 +1,27 @@
+# Installation and the Debian package: the program, its desktop entry and its icons (drawn at build time).
+# `cmake --install <build>` installs under the prefix; `cpack -G DEB` (make package) builds the .deb.
+include(GNUInstallDirs)
+
+install(TARGETS relvo-config RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/relvo-config.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(icon IN ITEMS "32x32.png;32x32" "128x128.png;128x128" "128x128@2x.png;256x256")
+  list(GET icon 0 file)
+  list(GET icon 1 size)
+  install(FILES ${RELVO_ICON_DIR}/${file} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps
+          RENAME relvo-config.png)
+endforeach()
+
+set(CPACK_PACKAGE_NAME relvo-config)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Relvo")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Configuration tool for Relvo modules")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Configures Relvo modules over a serial port: channels, watchdog, stored configurations and firmware.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Relvo Config developers <dev@relvo.example>")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgtk-3-0, libwebkit2gtk-4.1-0, libicu72, libbrotli1, libudev1")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

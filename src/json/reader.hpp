@@ -36,6 +36,9 @@ public:
 
     // The rest of a string whose opening quote was consumed, escapes undone; must be valid UTF-8.
     ReadResult<std::string> read_string_rest();
+    // The same, without copying when the string holds no escape: the view points into the input, or
+    // into `scratch` when escapes had to be undone. For keys and names that are only compared.
+    ReadResult<std::string_view> read_string_rest_view(std::string& scratch);
     // A number; the next byte is "-" or a digit. Integers beyond the 64-bit ranges, and -0, are floats.
     ReadResult<Number> read_number();
     // The rest of a literal whose first letter was consumed ("ull" after "n").

@@ -90,6 +90,7 @@ template <class ReadField>
 ReadResult<void> read_object_rest(Reader& reader, const RecordShape& shape, ReadField&& read_field) {
     std::uint32_t seen = 0;
     bool first = true;
+    std::string key_scratch;
     while (true) {
         auto byte = reader.skip_whitespace();
         if (byte == '}') {
@@ -118,7 +119,7 @@ ReadResult<void> read_object_rest(Reader& reader, const RecordShape& shape, Read
             return err(reader.error_at_next("key must be a string"));
         }
         reader.advance();
-        auto key = reader.read_string_rest();
+        auto key = reader.read_string_rest_view(key_scratch);
         if (!key) {
             return err(std::move(key).error());
         }

@@ -63,7 +63,8 @@ std::optional<std::size_t> find_name(std::string_view name, std::span<const std:
 // The variant name as a string; the opening quote is next.
 ReadResult<std::size_t> read_variant_name(Reader& reader, std::span<const std::string_view> names) {
     reader.advance();
-    auto name = reader.read_string_rest();
+    std::string scratch;
+    auto name = reader.read_string_rest_view(scratch);
     if (!name) {
         return err(std::move(name).error());
     }

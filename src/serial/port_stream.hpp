@@ -50,11 +50,20 @@ struct PortOpenError {
     std::string detail;  // the system's text, e.g. "Device or resource busy (os error 16)"
 };
 
+// Flow control of an opened port: the module link uses XON/XOFF; the firmware upload uses none, because
+// its records may hold any byte.
+enum class FlowControl { Software, None };
+
 // Opens the device path given by name (unchanged). The read half's I/O completes on read_executor, the write
 // half's on write_executor.
 Result<ModulePortStream, PortOpenError> open_module_port(std::string_view name,
                                                         const boost::asio::any_io_executor& read_executor,
                                                         const boost::asio::any_io_executor& write_executor);
+
+// Opens the port exactly like open_module_port (exclusive, 9600 baud, 8N1) with the given flow control, as
+// one stream that is not split; its I/O completes on executor.
+Result<PortHalf, PortOpenError> open_port_stream(std::string_view name, FlowControl flow_control,
+                                                 const boost::asio::any_io_executor& executor);
 
 // "Device or resource busy (os error 16)": the system's message for an errno value and the code.
 std::string os_error_text(int code);

@@ -21,7 +21,7 @@ mkdir -p "$scratch/home" "$scratch/data" "$scratch/config" "$scratch/cache" "$sc
 chmod 700 "$scratch/runtime"
 export DISPLAY=":$(head -n1 "$scratch/display")" GDK_BACKEND=x11 HOME="$scratch/home" \
   XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache" \
-  XDG_RUNTIME_DIR="$scratch/runtime" RELVO_TEST_SCRATCH="$scratch"
+  XDG_RUNTIME_DIR="$scratch/runtime" RELVO_TEST_SCRATCH="$scratch" GSETTINGS_BACKEND=memory
 unset WAYLAND_DISPLAY
 status=0
 "$@" || status=$?

@@ -47,10 +47,7 @@ std::string sim_nibbles(const std::uint8_t* bytes, std::size_t count) {
 }
 
 void ModuleMode::on_byte(SimModule& peer, std::uint8_t byte) {
-    if (byte == '\n') {
-        return;
-    }
-    if (byte != '\r') {
+    if (byte != '\r') {  // an LF stays in the line: tests check the wire as it was
         line_ += static_cast<char>(byte);
         return;
     }

@@ -46,7 +46,7 @@ public:
     virtual void on_byte(SimModule& peer, std::uint8_t byte) = 0;
 };
 
-// The module's own line protocol: lines end at CR, LF is ignored.
+// The module's own line protocol: lines end at CR; every other byte (LF too) belongs to the line.
 class ModuleMode : public PeerMode {
 public:
     void on_byte(SimModule& peer, std::uint8_t byte) override;

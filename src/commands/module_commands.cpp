@@ -1,0 +1,90 @@
+#include "commands/module_commands.hpp"
+
+#include "protocol/host_commands.hpp"
+#include "runtime/task.hpp"
+#include "serial/link.hpp"
+#include "serial/module_events.hpp"
+
+namespace relvo::commands {
+
+namespace asio = boost::asio;
+using protocol::CommandError;
+using protocol::SerialError;
+
+namespace {
+
+asio::awaitable<Result<void, CommandError>> send_as_command(std::shared_ptr<serial::SerialState> state,
+                                                            std::string line) {
+    auto sent = co_await serial::send_line(std::move(state), std::move(line));
+    if (!sent) {
+        co_return err(CommandError{std::move(sent).error()});
+    }
+    co_return Result<void, CommandError>{};
+}
+
+void emit_progress(shell::AppHandle& app, const serial::WriteProgress& progress) {
+    std::string payload;
+    serial::write_progress_to_json(payload, progress);
+    app.emit("module://write-progress", std::move(payload));
+}
+
+}  // namespace
+
+asio::awaitable<Result<void, SerialError>> ping(std::shared_ptr<serial::SerialState> state) {
+    co_return co_await serial::send_line(std::move(state), std::string(protocol::PING_COMMAND));
+}
+
+asio::awaitable<Result<void, SerialError>> query(std::shared_ptr<serial::SerialState> state) {
+    co_return co_await serial::send_line(std::move(state), std::string(protocol::QUERY_COMMAND));
+}
+
+asio::awaitable<Result<void, SerialError>> read_inputs(std::shared_ptr<serial::SerialState> state) {
+    co_return co_await serial::send_line(std::move(state), std::string(protocol::READ_INPUTS_COMMAND));
+}
+
+asio::awaitable<Result<void, SerialError>> read_outputs(std::shared_ptr<serial::SerialState> state) {
+    co_return co_await serial::send_line(std::move(state), std::string(protocol::READ_OUTPUTS_COMMAND));
+}
+
+asio::awaitable<Result<void, CommandError>> write_name(std::shared_ptr<serial::SerialState> state, std::string name) {
+    auto line = protocol::build_rename_command(name);
+    if (!line) {
+        co_return err(CommandError{std::move(line).error()});
+    }
+    co_return co_await send_as_command(std::move(state), std::move(line).value());
+}
+
+asio::awaitable<Result<void, CommandError>> write_watchdog(std::shared_ptr<serial::SerialState> state,
+                                                           protocol::Watchdog watchdog) {
+    co_return co_await send_as_command(std::move(state), protocol::build_watchdog_command(watchdog));
+}
+
+asio::awaitable<Result<void, CommandError>> write_channels(std::shared_ptr<shell::AppHandle> app,
+                                                           std::shared_ptr<serial::SerialState> state,
+                                                           protocol::ChannelList channels, DirtyFlags dirty) {
+    // Nothing is locked across the steps: each send looks the connection up anew, so other commands' lines
+    // may come in between, and a link closed meanwhile ends the command at its next send.
+    for (unsigned index = 0; index < protocol::CHANNEL_COUNT; ++index) {
+        if (!dirty[index]) {
+            continue;
+        }
+        emit_progress(*app, serial::WriteProgressWriting{index});
+        auto line = protocol::build_channel_write_command(index, channels[index]);
+        if (!line) {
+            co_return err(CommandError{std::move(line).error()});
+        }
+        if (auto sent = co_await send_as_command(state, std::move(line).value()); !sent) {
+            co_return sent;
+        }
+        co_await runtime::sleep_for(pause_after_channel_line);
+    }
+    emit_progress(*app, serial::WriteProgressRebooting{});
+    if (auto sent = co_await send_as_command(state, std::string(protocol::REBOOT_COMMAND)); !sent) {
+        co_return sent;
+    }
+    co_await runtime::sleep_for(pause_after_reboot_line);
+    emit_progress(*app, serial::WriteProgressDone{});
+    co_return Result<void, CommandError>{};
+}
+
+}  // namespace relvo::commands

@@ -1,0 +1,196 @@
+#include "commands/serial_commands.hpp"
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_future.hpp>
+#include <gtest/gtest.h>
+
+#include "json/writer.hpp"
+#include "support/link_fixture.hpp"
+
+namespace asio = boost::asio;
+using namespace std::chrono_literals;
+using relvo::protocol::SerialError;
+using relvo::test_support::json_text;
+using relvo::test_support::LinkFixture;
+using relvo::test_support::RecordedEvent;
+using relvo::test_support::SimModule;
+
+namespace {
+
+std::string payload_json(const SerialError& error) {
+    return relvo::json::to_compact(relvo::protocol::serial_error_to_json(error));
+}
+
+auto connect(LinkFixture& link, const std::string& port) {
+    return link.run(relvo::commands::connect(link.app.handle(), link.state, port));
+}
+
+// Another process holding the port with the advisory lock, until destroyed.
+class PortHolder {
+public:
+    explicit PortHolder(const std::string& path) {
+        int ready[2];
+        int hold[2];
+        if (::pipe(ready) != 0 || ::pipe(hold) != 0) {
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(hold[1]);
+            const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+            const char ok = (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ? 'y' : 'n';
+            [[maybe_unused]] auto written = ::write(ready[1], &ok, 1);
+            char ignored;
+            [[maybe_unused]] auto read_back = ::read(hold[0], &ignored, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(hold[0]);
+        hold_ = hold[1];
+        char answer = 'n';
+        held_ = ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+        ::close(ready[0]);
+    }
+    ~PortHolder() {
+        ::close(hold_);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    bool held() const { return held_; }
+
+private:
+    pid_t pid_ = -1;
+    int hold_ = -1;
+    bool held_ = false;
+};
+
+}  // namespace
+
+TEST(Connect, OpensTheLinkAndTheModuleAnswersItsQuery) {
+    LinkFixture link;
+    ASSERT_TRUE(connect(link, link.sim.port_path()).ok());
+    EXPECT_EQ(link.connected_port(), link.sim.port_path());
+    ASSERT_TRUE(link.app.wait_for_event("module://watchdog", 2s));
+    EXPECT_EQ(link.sim.received_lines(), std::vector<std::string>{"Q"});
+    std::vector<std::string> module_events;
+    for (const auto& event : link.app.events()) {
+        if (event.name != "serial://line") {
+            module_events.push_back(event.name);
+        }
+    }
+    std::vector<std::string> expected = {"module://identity", "module://version", "module://serial", "module://name"};
+    expected.insert(expected.end(), 8, "module://channel");
+    expected.push_back("module://watchdog");
+    EXPECT_EQ(module_events, expected);
+    EXPECT_EQ(link.app.payloads_of("module://name"), std::vector<std::string>{json_text("Halle 3")});
+}
+
+TEST(Connect, WhileAPortIsOpenNamesTheOpenPort) {
+    LinkFixture link;
+    SimModule other;
+    ASSERT_TRUE(connect(link, link.sim.port_path()).ok());
+    for (const std::string& asked : {link.sim.port_path(), other.port_path()}) {
+        auto again = connect(link, asked);
+        ASSERT_FALSE(again.ok()) << asked;
+        EXPECT_EQ(payload_json(again.error()),
+                  R"({"code":"already_connected","message":"already connected to )" + link.sim.port_path() +
+                      R"(","values":{"port":")" + link.sim.port_path() + R"("}})");
+    }
+    EXPECT_EQ(link.connected_port(), link.sim.port_path());
+}
+
+TEST(Connect, TwoConnectsAtOnceOpenThePortOnce) {
+    LinkFixture link;
+    auto first = asio::co_spawn(link.app.runtime().executor(),
+                                relvo::commands::connect(link.app.handle(), link.state, link.sim.port_path()),
+                                asio::use_future);
+    auto second = asio::co_spawn(link.app.runtime().executor(),
+                                 relvo::commands::connect(link.app.handle(), link.state, link.sim.port_path()),
+                                 asio::use_future);
+    const bool first_ok = first.get().ok();
+    const bool second_ok = second.get().ok();
+    EXPECT_NE(first_ok, second_ok);
+    EXPECT_TRUE(link.sim.wait_for_lines(1, 2s));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(link.sim.received_lines(), std::vector<std::string>{"Q"});
+}
+
+TEST(Connect, FailuresToOpenLeaveTheSlotEmpty) {
+    LinkFixture link;
+    PortHolder holder(link.sim.port_path());
+    ASSERT_TRUE(holder.held());
+    struct Case {
+        std::string port;
+        std::string detail;
+    };
+    const std::vector<Case> cases = {
+        {link.sim.port_path(), "Device or resource busy (os error 16)"},  // held by another program
+        {"/dev/relvo-missing", "No such file or directory (os error 2)"},
+    };
+    for (const auto& c : cases) {
+        auto opened = connect(link, c.port);
+        ASSERT_FALSE(opened.ok());
+        EXPECT_EQ(payload_json(opened.error()), R"({"code":"could_not_open","message":"could not open )" + c.port +
+                                                    ": " + c.detail + R"(","values":{"detail":")" + c.detail +
+                                                    R"(","port":")" + c.port + R"("}})");
+        EXPECT_EQ(link.connected_port(), std::nullopt);
+    }
+}
+
+// The "Q" is made to fail for real: the module first holds our output with XOFF, then the adapter is pulled
+// while the write waits, which fails it with EIO. The reader is kept busy with a line that was already
+// waiting, so the test sees the link as connect left it: still open, and still delivering what was read.
+TEST(Connect, AFailedQueryLineLeavesTheLinkOpen) {
+    LinkFixture link;
+    link.sim.set_silent(true);
+    link.sim.send_raw("\x13" "Vwaiting\rNsecond\r");  // XOFF, then two lines waiting for whoever opens
+    std::promise<void> blocked;
+    std::promise<void> release;
+    link.app.set_emit_hook([&](const RecordedEvent& event) {
+        if (event.name == "serial://line" && event.payload == json_text("Vwaiting")) {
+            blocked.set_value();
+            release.get_future().wait();
+        }
+    });
+    auto connected = asio::co_spawn(link.app.runtime().executor(),
+                                    relvo::commands::connect(link.app.handle(), link.state, link.sim.port_path()),
+                                    asio::use_future);
+    ASSERT_EQ(blocked.get_future().wait_for(2s), std::future_status::ready);
+    EXPECT_EQ(connected.wait_for(50ms), std::future_status::timeout);  // "Q" is held by the XOFF
+    link.sim.vanish();
+    auto result = connected.get();
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(payload_json(result.error()),
+              R"json({"code":"write_failed","message":"write failed: Input/output error (os error 5)","values":{"detail":"Input/output error (os error 5)"}})json");
+    EXPECT_EQ(link.connected_port(), link.sim.port_path());
+
+    release.set_value();
+    ASSERT_TRUE(link.app.wait_for_event("serial://disconnected", 2s));
+    EXPECT_EQ(link.app.payloads_of("serial://line"),
+              (std::vector<std::string>{json_text("Vwaiting"), json_text("Nsecond")}));
+}
+
+TEST(Disconnect, ClosesTheLinkAndTheReaderReportsIt) {
+    LinkFixture link;
+    auto nothing_open = link.run(relvo::commands::disconnect(link.state));
+    ASSERT_FALSE(nothing_open.ok());
+    EXPECT_EQ(payload_json(nothing_open.error()), R"({"code":"not_connected","message":"not connected"})");
+
+    ASSERT_TRUE(connect(link, link.sim.port_path()).ok());
+    ASSERT_TRUE(link.run(relvo::commands::disconnect(link.state)).ok());
+    EXPECT_EQ(link.run(relvo::commands::connected_port(link.state)), std::nullopt);
+    auto disconnected = link.app.wait_for_event("serial://disconnected", 2s);
+    ASSERT_TRUE(disconnected);
+    EXPECT_EQ(disconnected->payload, json_text(link.sim.port_path()));
+    // The port is free again once the reader has ended.
+    ASSERT_TRUE(connect(link, link.sim.port_path()).ok());
+}

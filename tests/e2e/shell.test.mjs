@@ -1,0 +1,102 @@
+// The program as a user starts it: the window, the page bridge, the link opener, and the end of a session.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, readFileSync, writeFileSync, existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { test } from 'node:test';
+
+import { consoleErrors, scratchDir, startSession, waitFor, waitForPage } from './webdriver.mjs';
+
+// The X window of the program as the display server lists it: name and size.
+function programWindows() {
+  const tree = execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' });
+  return tree
+    .split('\n')
+    .map((line) => line.match(/^\s*0x[0-9a-f]+ "([^"]*)": \([^)]*\)\s+(\d+)x(\d+)/))
+    .filter(Boolean)
+    .map(([, name, width, height]) => ({ name, width: Number(width), height: Number(height) }));
+}
+
+test('starts with its window, answers through the bridge and exits with the session', async () => {
+  const dataDir = scratchDir('shell');
+  const session = await startSession({ args: ['--data-dir', dataDir] });
+  try {
+    await waitForPage(session);
+
+    const rect = await session.windowRect();
+    assert.equal(rect.width, 1280);
+    assert.equal(rect.height, 800);
+    const windows = programWindows().filter((w) => w.name === 'Relvo Config');
+    assert.equal(windows.length, 1, `one window titled "Relvo Config": ${JSON.stringify(programWindows())}`);
+    assert.equal(await session.execute('return location.href'), 'relvo://app/');
+
+    // The window cannot be made smaller than its opening size.
+    await session.setWindowRect({ width: 800, height: 600 });
+    const shrunk = await session.windowRect();
+    assert.ok(shrunk.width >= 1280 && shrunk.height >= 800, `shrunk to ${shrunk.width}x${shrunk.height}`);
+
+    assert.deepEqual(await session.invoke('connected_port'), { ok: 'null' });
+    for (const name of ['nope', 'Ping', 'ping ', '']) {
+      assert.deepEqual(await session.invoke(name), { rejected: JSON.stringify(`Command ${name} not found`) });
+    }
+
+    // Local storage of the page lands in the given data folder.
+    await session.execute("localStorage.setItem('relvo-e2e-probe', 'kept')");
+    await waitFor(() => existsSync(join(dataDir, 'webview')), { what: 'the web view data folder' });
+
+    await session.screenshot('shell-start.png');
+    assert.deepEqual(consoleErrors(session), []);
+  } finally {
+    await session.end();
+  }
+});
+
+test('hands outside links to the desktop default handler', async () => {
+  // A stand-in browser registered for web and e-mail addresses in this test's own XDG folders: it writes each
+  // address it is given to a file.
+  const folder = scratchDir('opened');
+  const opened = join(folder, 'uris.txt');
+  const recorder = join(folder, 'record.sh');
+  writeFileSync(recorder, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`, { mode: 0o755 });
+  const dataHome = process.env.XDG_DATA_HOME;
+  const configHome = process.env.XDG_CONFIG_HOME;
+  mkdirSync(join(dataHome, 'applications'), { recursive: true });
+  mkdirSync(configHome, { recursive: true });
+  writeFileSync(
+    join(dataHome, 'applications', 'relvo-test-browser.desktop'),
+    ['[Desktop Entry]', 'Type=Application', 'Name=Test browser', `Exec=${recorder} %u`,
+     'MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;', ''].join('\n')
+  );
+  writeFileSync(
+    join(configHome, 'mimeapps.list'),
+    ['[Default Applications]', 'x-scheme-handler/https=relvo-test-browser.desktop',
+     'x-scheme-handler/mailto=relvo-test-browser.desktop', ''].join('\n')
+  );
+
+  const session = await startSession({ args: ['--data-dir', scratchDir('links')] });
+  try {
+    await waitForPage(session);
+    await session.execute(`
+      for (const [id, target, href] of [['docs', '_blank', 'https://relvo.example/docs?a=1'],
+                                        ['inside', '', 'https://relvo.example/inside'],
+                                        ['file', '_blank', 'file:///etc/hostname']]) {
+        const link = document.createElement('a');
+        link.id = 'e2e-' + id; link.href = href; link.textContent = id;
+        if (target) link.target = target;
+        link.style = 'position:fixed;left:10px;top:' + (10 + 30 * document.links.length) + 'px;z-index:99999;background:#fff';
+        document.body.append(link);
+      }`);
+    await session.clickElement(await session.findElement('#e2e-docs'));
+    await waitFor(() => existsSync(opened) && readFileSync(opened, 'utf8').includes('docs'), {
+      what: 'the default handler to be started'
+    });
+    // A plain link to the web (no new window, no modifier) is neither opened nor followed.
+    await session.clickElement(await session.findElement('#e2e-inside'));
+    await session.clickElement(await session.findElement('#e2e-file'));
+    await new Promise((resolve) => setTimeout(resolve, 700));
+    assert.equal(readFileSync(opened, 'utf8'), 'https://relvo.example/docs?a=1\n');
+    assert.equal(await session.execute('return location.href'), 'relvo://app/');
+  } finally {
+    await session.end();
+  }
+});
