@@ -24,7 +24,17 @@ case "$step" in
     echo "$hash" > node_modules/.relvo-lock-hash
     ;;
   build)
-    npm run build --silent
+    # Someone building by hand in the folder holds Vite's own lock: wait for them a little.
+    for attempt in 1 2 3 4 5 6; do
+      if npm run build --silent >"$lock.log" 2>&1; then
+        break
+      fi
+      if [ "$attempt" = 6 ] || ! grep -q "Found another Vite build process" "$lock.log"; then
+        cat "$lock.log" >&2
+        exit 1
+      fi
+      sleep 5
+    done
     rm -rf "$3"
     cp -r build "$3"
     ;;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/command_arms.hpp"
+#include "app/config_store_arms.hpp"
 #include "app/module_link_arms.hpp"
 #include "protocol/error_payload.hpp"
 #include "runtime/runtime.hpp"
@@ -40,6 +41,16 @@ constexpr std::array commands{
     as_task("write_name", &arms::write_name),
     as_task("write_watchdog", &arms::write_watchdog),
     as_task("write_channels", &arms::write_channels),
+    at_once("list_configs", &arms::list_configs),
+    at_once("save_config", &arms::save_config),
+    at_once("load_config", &arms::load_config),
+    at_once("delete_config", &arms::delete_config),
+    at_once("list_presets", &arms::list_presets),
+    at_once("load_preset", &arms::load_preset),
+    at_once("find_matching_configs", &arms::find_matching_configs),
+    as_task("export_config", &arms::export_config),
+    as_task("import_config", &arms::import_config),
+    as_task("import_legacy_config", &arms::import_legacy_config),
 };
 
 const CommandEntry* find_command(std::string_view name) {

@@ -49,7 +49,7 @@ asio::awaitable<Result<void, SerialError>> connect(std::shared_ptr<shell::AppHan
         if (state->slot) {
             co_return err(SerialError{protocol::AlreadyConnected{state->slot->port}});
         }
-        const asio::any_io_executor executor = app->runtime().executor();
+        const auto executor = app->runtime().executor();
         // The reader task and its stop run on a strand of their own; the write half is used by one lock
         // holder at a time and needs none.
         runtime::StopNotification::Strand reader_strand(executor);

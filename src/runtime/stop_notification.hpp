@@ -11,7 +11,7 @@
 #include <memory>
 #include <utility>
 
-#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
@@ -20,7 +20,9 @@ namespace relvo::runtime {
 
 class StopNotification {
 public:
-    using Strand = boost::asio::strand<boost::asio::any_io_executor>;
+    // A strand of the runtime's own executor (small enough to travel inside an any_io_executor without a
+    // shared heap copy).
+    using Strand = boost::asio::strand<boost::asio::io_context::executor_type>;
 
     explicit StopNotification(Strand strand);
     StopNotification(const StopNotification&) = delete;

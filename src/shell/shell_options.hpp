@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "shell/invocation.hpp"
 
@@ -21,6 +22,9 @@ struct ShellOptions {
     std::optional<std::filesystem::path> data_dir;
     // Lets the web view write the page's console messages to standard output.
     bool console_to_stdout = false;
+    // A script injected into the embedded pages at document start, before the shell's own (the start-up
+    // benchmark marks the page's first script with it). Empty: none.
+    std::string first_page_script;
 };
 
 }  // namespace relvo::shell

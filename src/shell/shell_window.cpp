@@ -54,6 +54,7 @@ ShellWindow::ShellWindow(const AppContext& context, const ShellOptions& options,
 
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, options_.console_to_stdout ? TRUE : FALSE);
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "settings", settings,
                                          "user-content-manager", content, "is-controlled-by-automation",
@@ -61,6 +62,15 @@ ShellWindow::ShellWindow(const AppContext& context, const ShellOptions& options,
     g_object_unref(settings);
     g_object_unref(content);
 
+    if (!options_.first_page_script.empty()) {
+        const std::string allowed_pattern = std::string(app_origin) + "/*";
+        const gchar* const allow_list[] = {allowed_pattern.c_str(), nullptr};
+        WebKitUserScript* script =
+            webkit_user_script_new(options_.first_page_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+        webkit_user_content_manager_add_script(content, script);
+        webkit_user_script_unref(script);
+    }
     bridge_ = std::make_unique<PageBridge>(view_, parts_.handler, parts_.states, parts_.app);
     if (parts_.opener) {
         if (!parts_.opener->open) {

@@ -73,21 +73,21 @@ std::size_t virtual_memory_size() {
     return 0;
 }
 
+// With the address space capped just above what the process uses, the 8 MiB stack cannot be mapped.
+[[noreturn]] void start_with_capped_memory() {
+    const rlim_t limit = virtual_memory_size() + 2 * 1024 * 1024;
+    const rlimit cap{limit, limit};
+    setrlimit(RLIMIT_AS, &cap);
+    auto context = build_context_on_own_thread(small_context);
+    if (!context) {
+        fail_startup(context.error());
+    }
+    std::_Exit(0);
+}
+
 TEST(StartupDeathTest, AThreadThatCannotBeCreatedEndsWithStatus101) {
-    // With the address space capped just above what the process uses, the 8 MiB stack cannot be mapped.
-    EXPECT_EXIT(
-        {
-            const rlim_t limit = virtual_memory_size() + 2 * 1024 * 1024;
-            const rlimit cap{limit, limit};
-            setrlimit(RLIMIT_AS, &cap);
-            auto context = build_context_on_own_thread(small_context);
-            if (!context) {
-                fail_startup(context.error());
-            }
-            std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(101),
-        "^unable to create thread with 8MiB stack: Resource temporarily unavailable \\(os error 11\\)\n$");
+    EXPECT_EXIT(start_with_capped_memory(), ::testing::ExitedWithCode(101),
+                "^unable to create thread with 8MiB stack: Resource temporarily unavailable \\(os error 11\\)\n$");
 }
 #endif
 

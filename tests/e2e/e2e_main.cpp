@@ -3,7 +3,7 @@
 //   --data-dir DIR         the application-data folder (configurations in DIR/configs, web view data under DIR)
 //   --usb-port PATH        listed by list_ports as a USB port "Simulated module", after the system's (repeatable)
 //   --dialog-answer VALUE  file dialogs take these answers in order, a path or "cancel", then cancel (repeatable)
-// The page's console messages go to standard output, where the test harness looks for errors.
+// The page's console messages go to the output streams, where the test harness looks for errors.
 #include <cstdio>
 #include <string>
 #include <string_view>

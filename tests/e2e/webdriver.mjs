@@ -221,7 +221,8 @@ export function waitForPage(session) {
   });
 }
 
-// Console messages that the page wrote as errors (the program writes the page's console to its stdout).
+// Console messages that the page wrote as errors (the program lets WebKit write the page's console messages
+// to its output streams, which the driver passes on).
 export function consoleErrors(session) {
   return session.driver
     .text()

@@ -51,6 +51,18 @@ std::string record(const std::string& line) {
     return "\xE3" + line + "\r";
 }
 
+BootLoaderScript ready_after(std::size_t ignored_probes) {
+    BootLoaderScript script;
+    script.ignored_probes = ignored_probes;
+    return script;
+}
+
+BootLoaderScript answering(std::vector<SimRecordAnswer> answers) {
+    BootLoaderScript script;
+    script.answers = std::move(answers);
+    return script;
+}
+
 std::string payload_json(const FlashError& error) {
     return json::to_compact(error_to_json_value(error));
 }
@@ -131,17 +143,29 @@ protected:
     template <class T>
     T finish(std::future<std::optional<T>>& future, std::chrono::seconds limit = 20s) {
         if (future.wait_for(limit) != std::future_status::ready) {
-            ADD_FAILURE() << "the task did not end in time";
+            ADD_FAILURE() << "the task did not end in time" << debug_state();
             std::abort();  // its frame still refers to this fixture
         }
         return *future.get();
     }
 
+    std::string debug_state() const {
+        std::string text = " lines:";
+        for (const auto& line : module_.received_lines()) text += " [" + line + "]";
+        if (boot_loader_) {
+            text += " probes " + std::to_string(boot_loader_->probe_count()) + " records " +
+                    std::to_string(boot_loader_->records().size()) + " in " + std::to_string(boot_loader_->in_boot_loader());
+        }
+        for (const auto& event : app_.events()) text += " " + event.name;
+        return text;
+    }
+
     void connect() {
+        const std::size_t lines_before = module_.received_lines().size();
         auto answer = start(commands::connect(app_.handle(), state_, module_.port_path()));
         const auto connected = finish(answer);
         ASSERT_TRUE(connected.ok()) << protocol::serial_error_display(connected.error());
-        ASSERT_TRUE(module_.wait_for_lines(module_.received_lines().size() + 1, 2s)) << "no Q reached the module";
+        ASSERT_TRUE(module_.wait_for_lines(lines_before + 1, 2s)) << "no Q reached the module";
     }
 
     std::future<std::optional<Result<bool, FlashError>>> start_flash() {
@@ -169,7 +193,7 @@ protected:
     // The upload has let go of the port and left the link closed: a new connect to the same port works.
     void expect_port_released() {
         EXPECT_EQ(connected_port_name(), std::nullopt);
-        EXPECT_EQ(app_.payloads_of("serial://disconnected"), std::vector<std::string>{module_.port_path()});
+        EXPECT_EQ(app_.payloads_of("serial://disconnected"), std::vector<std::string>{"\"" + module_.port_path() + "\""});
         auto answer = start(commands::connect(app_.handle(), state_, module_.port_path()));
         const auto reconnected = finish(answer);
         EXPECT_TRUE(reconnected.ok()) << protocol::serial_error_display(reconnected.error());
@@ -222,7 +246,7 @@ TEST_F(FlashFirmwareTest, AClosedDialogAnswersFalseAndLeavesTheLinkAndTheModuleA
 }
 
 TEST_F(FlashFirmwareTest, ThreeRecordsAreSentAfterTheBootLoaderAnswersWithProgressForEach) {
-    install_boot_loader({.ignored_probes = 2});
+    install_boot_loader(ready_after(2));
     connect();
     const std::vector<std::string> lines = {":020000040000FA", ":10000000000102030405060708090A0B0C0D0E0F78",
                                             ":00000001FF"};
@@ -246,9 +270,9 @@ TEST_F(FlashFirmwareTest, ThreeRecordsAreSentAfterTheBootLoaderAnswersWithProgre
 
 TEST_F(FlashFirmwareTest, CrLfLinesGoOutWithoutTheFilesCrAndEveryAcknowledgementCounts) {
     // Every byte of the acknowledgement set, the ready byte included, takes a record.
-    install_boot_loader({.answers = {SimRecordAnswer::with_byte(0xE0), SimRecordAnswer::with_byte(0xE1),
+    install_boot_loader(answering({SimRecordAnswer::with_byte(0xE0), SimRecordAnswer::with_byte(0xE1),
                                      SimRecordAnswer::with_byte(0xE7), SimRecordAnswer::with_byte(0xED),
-                                     SimRecordAnswer::with_byte(READY_BYTE)}});
+                                     SimRecordAnswer::with_byte(READY_BYTE)}));
     connect();
     choose_file(":01\r\n:02\r\n:03\r\n:04\r\n:05");
 
@@ -314,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BadFileCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(FlashFirmwareTest, AByteOutsideTheAcknowledgementSetEndsTheUploadWithBadResponse) {
-    install_boot_loader({.answers = {SimRecordAnswer::with_byte(0xE0), SimRecordAnswer::with_byte(0x00)}});
+    install_boot_loader(answering({SimRecordAnswer::with_byte(0xE0), SimRecordAnswer::with_byte(0x00)}));
     connect();
     choose_file(":01\n:02\n:03\n");
 
@@ -330,7 +354,7 @@ TEST_F(FlashFirmwareTest, AByteOutsideTheAcknowledgementSetEndsTheUploadWithBadR
 }
 
 TEST_F(FlashFirmwareTest, ASilentBootLoaderTimesOutFiveSecondsAfterTheRecord) {
-    install_boot_loader({.answers = {SimRecordAnswer::with_byte(0xE0), SimRecordAnswer::silence()}});
+    install_boot_loader(answering({SimRecordAnswer::with_byte(0xE0), SimRecordAnswer::silence()}));
     connect();
     choose_file(":01\n:02\n:03\n");
 
@@ -350,7 +374,7 @@ TEST_F(FlashFirmwareTest, ASilentBootLoaderTimesOutFiveSecondsAfterTheRecord) {
 }
 
 TEST_F(FlashFirmwareTest, ACancelDuringTheSearchForTheBootLoaderEndsItWithinOnePass) {
-    install_boot_loader({.ignored_probes = BootLoaderScript::NEVER_READY});
+    install_boot_loader(ready_after(BootLoaderScript::NEVER_READY));
     connect();
     choose_file(":01\n");
     auto pending = start_flash();
@@ -410,7 +434,7 @@ TEST_F(FlashFirmwareTest, APortTakenByAnotherProgramAfterTheLinkClosedGivesCould
 }
 
 TEST_F(FlashFirmwareTest, AModuleUnpluggedWhileARecordAwaitsItsAnswerGivesReadFailed) {
-    install_boot_loader({.answers = {SimRecordAnswer::with_byte(0xE0), SimRecordAnswer::vanish()}});
+    install_boot_loader(answering({SimRecordAnswer::with_byte(0xE0), SimRecordAnswer::vanish()}));
     connect();
     choose_file(":01\n:02\n:03\n");
 
@@ -423,7 +447,7 @@ TEST_F(FlashFirmwareTest, AModuleUnpluggedWhileARecordAwaitsItsAnswerGivesReadFa
 }
 
 TEST_F(FlashFirmwareTest, AModuleUnpluggedDuringTheSearchGivesWriteFailedAtTheNextProbe) {
-    install_boot_loader({.ignored_probes = BootLoaderScript::NEVER_READY});
+    install_boot_loader(ready_after(BootLoaderScript::NEVER_READY));
     connect();
     choose_file(":01\n");
     auto pending = start_flash();

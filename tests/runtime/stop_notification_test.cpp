@@ -23,7 +23,7 @@ namespace {
 
 struct Fixture {
     Runtime runtime{4};
-    StopNotification::Strand strand{asio::make_strand(asio::any_io_executor(runtime.executor()))};
+    StopNotification::Strand strand{asio::make_strand(runtime.executor())};
     StopNotification stop{strand};
 
     // Starts a wait on the strand; the future is ready when the wait has returned.

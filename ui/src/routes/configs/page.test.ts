@@ -83,7 +83,7 @@ describe('without a connection', () => {
 		const load = rowButton(storedRow('Pump station'), 'Connect to a module first');
 		expect(load.disabled).toBe(true);
 		expect(load.title).toBe('Connect to a module first');
-		expect(within(rows('preset-row')[0]).getByRole('button').disabled).toBe(true);
+		expect((within(rows('preset-row')[0]).getByRole('button') as HTMLButtonElement).disabled).toBe(true);
 		expect(rowButton(storedRow('Pump station'), 'Export').disabled).toBe(false);
 		expect(rowButton(storedRow('Pump station'), 'Delete').disabled).toBe(false);
 		expect(header().getByRole('button', { name: 'Import' }).hasAttribute('disabled')).toBe(false);

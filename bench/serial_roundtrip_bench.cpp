@@ -1,0 +1,65 @@
+// The round trip of one line through the serial link: send_line(">") → the simulated module on a
+// pseudo-terminal answers ">" → the reader task → the "module://alive" event. The pseudo-terminal has no
+// wire delay, so this is the link's own overhead.
+#include <benchmark/benchmark.h>
+
+#include <semaphore>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_future.hpp>
+
+#include "commands/serial_commands.hpp"
+#include "runtime/runtime.hpp"
+#include "serial/link.hpp"
+#include "support/sim_module.hpp"
+
+namespace {
+
+// Counts the alive events; nothing is recorded, so the measured path stays short.
+class AliveCounter : public relvo::shell::AppHandle {
+public:
+    void emit(std::string_view event, std::string) override {
+        if (event == "module://alive") {
+            alive.release();
+        }
+    }
+    std::optional<std::string> show_file_dialog(const relvo::shell::FileDialogRequest&) override { return std::nullopt; }
+    relvo::Result<std::filesystem::path, std::string> app_data_dir() const override {
+        return relvo::err(std::string("none"));
+    }
+    relvo::runtime::Runtime& runtime() override { return runtime_; }
+
+    std::counting_semaphore<1 << 20> alive{0};
+
+private:
+    relvo::runtime::Runtime runtime_{4};
+};
+
+template <class T>
+T run_on(relvo::runtime::Runtime& runtime, boost::asio::awaitable<T> task) {
+    return boost::asio::co_spawn(runtime.executor(), std::move(task), boost::asio::use_future).get();
+}
+
+void BM_LineRoundTrip(benchmark::State& bench) {
+    relvo::test_support::SimModule sim;
+    auto app = std::make_shared<AliveCounter>();
+    auto state = std::make_shared<relvo::serial::SerialState>();
+    if (!run_on(app->runtime(), relvo::commands::connect(app, state, sim.port_path())).ok()) {
+        bench.SkipWithError("could not connect to the simulated module");
+        return;
+    }
+    for (auto _ : bench) {
+        if (!run_on(app->runtime(), relvo::serial::send_line(state, ">")).ok()) {
+            bench.SkipWithError("send failed");
+            break;
+        }
+        app->alive.acquire();
+    }
+    (void)run_on(app->runtime(), relvo::serial::close_connection(state));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let the reader end before the runtime goes
+}
+BENCHMARK(BM_LineRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,193 @@
+#include "app/dispatcher.hpp"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "json/parser.hpp"
+#include "serial/serial_state.hpp"
+#include "support/recording_app.hpp"
+
+using namespace std::chrono_literals;
+using relvo::test_support::RecordingApp;
+
+namespace {
+
+// Records every answer; a call must be answered exactly once.
+class RecordingResponder : public relvo::shell::Responder {
+public:
+    void resolve(std::string json_text) override { record("resolve", std::move(json_text)); }
+    void reject(std::string json_text) override { record("reject", std::move(json_text)); }
+
+    // "resolve <json>" or "reject <json>", once the call is answered.
+    std::optional<std::string> wait(std::chrono::milliseconds timeout = 2s) {
+        std::unique_lock lock(mutex_);
+        if (!changed_.wait_for(lock, timeout, [&] { return !answers_.empty(); })) {
+            return std::nullopt;
+        }
+        return answers_.front();
+    }
+    std::size_t answer_count() {
+        const std::lock_guard lock(mutex_);
+        return answers_.size();
+    }
+
+private:
+    void record(const char* kind, std::string json_text) {
+        {
+            const std::lock_guard lock(mutex_);
+            answers_.push_back(std::string(kind) + " " + json_text);
+        }
+        changed_.notify_all();
+    }
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> answers_;
+};
+
+struct Shell {
+    RecordingApp app{2};
+    std::shared_ptr<relvo::shell::StateRegistry> states = [] {
+        auto registry = std::make_shared<relvo::shell::StateRegistry>();
+        registry->manage(std::make_shared<relvo::serial::SerialState>());
+        return registry;
+    }();
+
+    // Dispatches the call; gives whether it was taken and its responder.
+    std::pair<bool, std::shared_ptr<RecordingResponder>> call(const std::string& command,
+                                                             const std::string& args_json = "{}") {
+        auto args = relvo::json::parse_value(args_json);
+        EXPECT_TRUE(args.ok()) << args_json;
+        auto responder = std::make_shared<RecordingResponder>();
+        relvo::shell::Invocation invocation{command, args.ok() ? args.value() : relvo::json::Value(), responder,
+                                            app.handle(), states};
+        const bool taken = relvo::app::dispatch_command(std::move(invocation));
+        return {taken, responder};
+    }
+
+    std::string answer_of(const std::string& command, const std::string& args_json = "{}") {
+        auto [taken, responder] = call(command, args_json);
+        EXPECT_TRUE(taken) << command;
+        auto answer = responder->wait();
+        std::this_thread::sleep_for(5ms);
+        EXPECT_EQ(responder->answer_count(), 1u) << command;  // exactly once
+        return answer.value_or("no answer");
+    }
+};
+
+const std::string not_connected = R"(reject {"code":"not_connected","message":"not connected"})";
+
+std::string rejection(const std::string& key, const std::string& command, const std::string& reason) {
+    return "reject \"invalid args `" + key + "` for command `" + command + "`: " + reason + "\"";
+}
+
+}  // namespace
+
+TEST(DispatchCommand, OnlyTheExactNamesAreTaken) {
+    Shell shell;
+    for (const std::string name : {"Ping", "PING", "ping ", " ping", "pin", "pingx", "", "connect\n", "list-ports"}) {
+        auto [taken, responder] = shell.call(name);
+        EXPECT_FALSE(taken) << '"' << name << '"';
+        EXPECT_EQ(responder->answer_count(), 0u) << '"' << name << '"';
+    }
+}
+
+TEST(DispatchCommand, TheShellsRejectionOfAnUnknownName) {
+    Shell shell;
+    auto responder = std::make_shared<RecordingResponder>();
+    relvo::shell::Invocation invocation{"Ping", relvo::json::Value(relvo::json::Object{}), responder, shell.app.handle(),
+                                        shell.states};
+    relvo::app::reject_unknown_command(invocation);
+    EXPECT_EQ(responder->wait(), R"(reject "Command Ping not found")");
+}
+
+TEST(DispatchCommand, ArgumentsThatAreMissingOrIllShapedAreRejectedAsPlainText) {
+    Shell shell;
+    std::string channels_of_7 = "[";
+    for (int i = 0; i < 7; ++i) {
+        channels_of_7 += std::string(i ? "," : "") +
+                         R"({"func":"null","inputs":0,"t1":{"value":0,"base":"s"},"t2":{"value":0,"base":"s"},"negate":0})";
+    }
+    channels_of_7 += "]";
+    std::string channels_of_8 = channels_of_7;
+    channels_of_8.pop_back();
+    channels_of_8 += R"(,{"func":"null","inputs":0,"t1":{"value":256,"base":"s"},"t2":{"value":0,"base":"s"},"negate":0}])";
+    const std::string dirty_of_8 = "[true,false,false,false,false,false,false,false]";
+    struct Case {
+        std::string command;
+        std::string args;
+        std::string answer;
+    };
+    const std::vector<Case> cases = {
+        {"connect", "{}", rejection("port", "connect", "command connect missing required key port")},
+        {"connect", R"({"port":5})", rejection("port", "connect", "invalid type: integer `5`, expected a string")},
+        {"connect", "[]", rejection("port", "connect", "command connect missing required key port")},
+        {"write_name", R"({"port":"x"})", rejection("name", "write_name", "command write_name missing required key name")},
+        {"write_watchdog", R"({"watchdog":"x"})",
+         rejection("watchdog", "write_watchdog", R"(invalid type: string \"x\", expected struct Watchdog)")},
+        {"write_channels", R"({"dirty":)" + dirty_of_8 + "}",
+         rejection("channels", "write_channels", "command write_channels missing required key channels")},
+        {"write_channels", R"({"channels":)" + channels_of_7 + R"(,"dirty":)" + dirty_of_8 + "}",
+         rejection("channels", "write_channels", "invalid length 7, expected an array of length 8")},
+        {"write_channels", R"({"channels":)" + channels_of_8 + R"(,"dirty":)" + dirty_of_8 + "}",
+         rejection("channels", "write_channels", "invalid value: integer `256`, expected u8")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shell.answer_of(c.command, c.args), c.answer) << c.command << " " << c.args;
+    }
+}
+
+TEST(DispatchCommand, ModuleLinkCommandsWithoutAPort) {
+    Shell shell;
+    const std::string watchdog = R"({"watchdog":{"timeout_tenths":5,"outputs":1}})";
+    struct Case {
+        std::string command;
+        std::string args;
+        std::string answer;
+    };
+    const std::vector<Case> cases = {
+        {"connected_port", "{}", "resolve null"},
+        {"disconnect", "{}", not_connected},
+        {"ping", "{}", not_connected},
+        {"ping", R"({"state":1,"serial":"x","app":null})", not_connected},  // values the shell supplies are ignored
+        {"query", "{}", not_connected},
+        {"read_inputs", "{}", not_connected},
+        {"read_outputs", "{}", not_connected},
+        {"write_name", R"({"name":"Halle"})", not_connected},
+        {"write_watchdog", watchdog, not_connected},
+        {"connect", R"({"port":"/dev/relvo-missing"})",
+         R"json(reject {"code":"could_not_open","message":"could not open /dev/relvo-missing: No such file or directory (os error 2)","values":{"detail":"No such file or directory (os error 2)","port":"/dev/relvo-missing"}})json"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shell.answer_of(c.command, c.args), c.answer) << c.command << " " << c.args;
+    }
+}
+
+TEST(DispatchCommand, ListPortsIsAnsweredBeforeDispatchReturns) {
+    Shell shell;
+    auto [taken, responder] = shell.call("list_ports", R"({"ignored":true})");
+    ASSERT_TRUE(taken);
+    ASSERT_EQ(responder->answer_count(), 1u);  // ran on the calling thread
+    const auto answer = responder->wait(0ms);
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->starts_with("resolve [")) << *answer;
+}
+
+TEST(DispatchCommand, TaskCommandsReturnAtOnceAndAnswerLater) {
+    Shell shell;
+    // write_channels without a port still emits its first progress event, then fails at the first send.
+    std::string channels = "[";
+    for (int i = 0; i < 8; ++i) {
+        channels += std::string(i ? "," : "") +
+                    R"({"func":"direct","inputs":1,"t1":{"value":0,"base":"ms"},"t2":{"value":0,"base":"ms"},"negate":0})";
+    }
+    channels += "]";
+    auto [taken, responder] = shell.call(
+        "write_channels", R"({"channels":)" + channels + R"(,"dirty":[false,true,false,false,false,false,false,false]})");
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(responder->wait(), not_connected);
+    EXPECT_EQ(shell.app.payloads_of("module://write-progress"), std::vector<std::string>{R"({"kind":"writing","index":1})"});
+}
