@@ -7,6 +7,7 @@
 
 #include "app/command_arms.hpp"
 #include "app/config_store_arms.hpp"
+#include "app/firmware_arms.hpp"
 #include "app/module_link_arms.hpp"
 #include "protocol/error_payload.hpp"
 #include "runtime/runtime.hpp"
@@ -51,6 +52,8 @@ constexpr std::array commands{
     as_task("export_config", &arms::export_config),
     as_task("import_config", &arms::import_config),
     as_task("import_legacy_config", &arms::import_legacy_config),
+    as_task("flash_firmware", &arms::flash_firmware),
+    at_once("cancel_flash", &arms::cancel_flash),
 };
 
 const CommandEntry* find_command(std::string_view name) {

@@ -1,7 +1,6 @@
 #include "firmware/flash_firmware.hpp"
 
 #include <chrono>
-#include <cstdio>
 #include <utility>
 
 #include <boost/asio/co_spawn.hpp>
@@ -68,7 +67,6 @@ asio::awaitable<Result<void, FlashError>> async_wait_for_boot_loader(UploadPort&
             ready = true;
             continue;
         }
-        fprintf(stderr, "DEBUG outcome %d byte %d err %s\n", (int)answer.outcome, answer.byte, io_error_text(answer.error).c_str());
         // Another byte (discarded), no answer, or a failed read (its error is dropped): try again.
         co_await runtime::sleep_for(PROBE_PAUSE);
     }

@@ -54,6 +54,8 @@ ShellWindow::ShellWindow(const AppContext& context, const ShellOptions& options,
 
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, options_.console_to_stdout ? TRUE : FALSE);
+    // A configuration page gains nothing from GPU compositing; without it the web process needs about a
+    // quarter less memory (measured by bench/startup).
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "settings", settings,

@@ -7,6 +7,7 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -162,10 +163,14 @@ protected:
 
     void connect() {
         const std::size_t lines_before = module_.received_lines().size();
+        const std::size_t watchdogs_before = app_.events_named("module://watchdog").size();
         auto answer = start(commands::connect(app_.handle(), state_, module_.port_path()));
         const auto connected = finish(answer);
         ASSERT_TRUE(connected.ok()) << protocol::serial_error_display(connected.error());
         ASSERT_TRUE(module_.wait_for_lines(lines_before + 1, 2s)) << "no Q reached the module";
+        // The module's whole answer to "Q" has reached the link (its watchdog line comes last). Bytes still
+        // waiting in the port when the upload takes it over would be read as answers to its probes.
+        ASSERT_TRUE(app_.wait_for_count("module://watchdog", watchdogs_before + 1, 2s));
     }
 
     std::future<std::optional<Result<bool, FlashError>>> start_flash() {
@@ -200,6 +205,10 @@ protected:
     }
 
     std::vector<std::string> progress() const { return app_.payloads_of("flash://progress"); }
+
+    // For checks that something was NOT sent: bytes written before the answer reach the module within a
+    // fraction of a millisecond; give them ample time before looking.
+    static void let_the_wire_settle() { std::this_thread::sleep_for(50ms); }
 
     test_support::RecordingApp app_;  // first, so it goes last: its workers may still run the tasks
     test_support::SimModule module_;
@@ -260,6 +269,7 @@ TEST_F(FlashFirmwareTest, ThreeRecordsAreSentAfterTheBootLoaderAnswersWithProgre
                                                     R"j({"current":3,"total":3})j"}));
     // The module got "X" on its link line protocol, then the boot loader saw three probes (two ignored), the
     // records and the closing reboot line, and nothing else.
+    ASSERT_TRUE(boot_loader_->wait_for_reboots(1, 1s));
     EXPECT_EQ(module_.received_lines(), (std::vector<std::string>{"Q", "X"}));
     EXPECT_EQ(boot_loader_->received_bytes(),
               probes(3) + record(lines[0]) + record(lines[1]) + record(lines[2]) + "X\r");
@@ -310,6 +320,7 @@ TEST_P(FlashFirmwareBadFile, FailsAfterTheBootLoaderAnsweredWithoutTheClosingReb
     EXPECT_EQ(answer.error(), c.error) << flash_error_display(answer.error());
     EXPECT_EQ(payload_json(answer.error()), c.payload);
     EXPECT_EQ(boot_loader_->probe_count(), 1u);  // the file was read only once the boot loader was ready
+    let_the_wire_settle();
     EXPECT_EQ(boot_loader_->records(), c.records_sent);
     EXPECT_EQ(boot_loader_->reboots_in_boot_loader(), 0u);
     EXPECT_EQ(progress().size(), c.records_sent.size());
@@ -349,6 +360,7 @@ TEST_F(FlashFirmwareTest, AByteOutsideTheAcknowledgementSetEndsTheUploadWithBadR
               R"j("values":{"byte":"0x00","line":"2"}})j");
     EXPECT_EQ(boot_loader_->records(), (std::vector<std::string>{":01", ":02"}));
     EXPECT_EQ(progress(), std::vector<std::string>{R"j({"current":1,"total":3})j"});
+    let_the_wire_settle();
     EXPECT_EQ(boot_loader_->reboots_in_boot_loader(), 0u);
     expect_port_released();
 }
@@ -430,6 +442,7 @@ TEST_F(FlashFirmwareTest, APortTakenByAnotherProgramAfterTheLinkClosedGivesCould
               R"j("values":{"detail":"Device or resource busy (os error 16)","port":")j" +
                   module_.port_path() + R"j("}})j");
     EXPECT_EQ(connected_port_name(), std::nullopt);  // the link stays closed
+    let_the_wire_settle();
     EXPECT_EQ(module_.received_lines(), std::vector<std::string>{"Q"});  // no reboot line went out
 }
 

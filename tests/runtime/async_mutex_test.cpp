@@ -58,6 +58,7 @@ TEST(AsyncMutex, WaitersAreServedInArrivalOrder) {
             }
             // Hold the lock across a suspension so a late arrival would have a chance to barge in.
             co_await relvo::runtime::sleep_for(100us);
+            guard.release();
             if (++finished == waiter_count) {
                 all_done.set_value();
             }

@@ -205,4 +205,9 @@ bool SimBootLoader::wait_for_records(std::size_t count, std::chrono::millisecond
     return shared_->changed.wait_for(lock, timeout, [&] { return shared_->records.size() >= count; });
 }
 
+bool SimBootLoader::wait_for_reboots(std::size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(shared_->mutex);
+    return shared_->changed.wait_for(lock, timeout, [&] { return shared_->reboots >= count; });
+}
+
 }  // namespace relvo::test_support

@@ -61,6 +61,7 @@ public:
 
     bool wait_for_probes(std::size_t count, std::chrono::milliseconds timeout) const;
     bool wait_for_records(std::size_t count, std::chrono::milliseconds timeout) const;
+    bool wait_for_reboots(std::size_t count, std::chrono::milliseconds timeout) const;
 
     struct Shared;  // the state shared with the mode on the peer thread
 
