@@ -13,6 +13,9 @@ export default defineConfig({
 	test: {
 		environment: 'jsdom',
 		include: ['src/**/*.test.ts'],
+		// A page's first render in a file takes about a second alone; on a busy or small machine, with every
+		// file in parallel, it takes several times that. A hung test still fails.
+		testTimeout: 20_000,
 		restoreMocks: true
 	}
 });

@@ -48,7 +48,7 @@ bool cancel_requested(const FlashCancel& cancel) {
     return cancel.cancelled.load();
 }
 
-// Reboots the module and probes until its boot loader answers with the ready byte, or the user cancels.
+// Probes the freshly rebooted module until its boot loader answers with the ready byte, or the user cancels.
 asio::awaitable<Result<void, FlashError>> async_wait_for_boot_loader(UploadPort& port, const FlashCancel& cancel) {
     bool ready = false;
     for (;;) {
@@ -112,7 +112,7 @@ asio::awaitable<Result<void, FlashError>> async_send_records(UploadPort& port, c
     co_return Result<void, FlashError>{};
 }
 
-// Steps 8 to 16 of the upload, on the port's strand.
+// The upload from the reboot into the boot loader to the closing reboot line, on the port's strand.
 asio::awaitable<Result<void, FlashError>> async_upload_steps(UploadPort& port, std::string path,
                                                             shell::AppHandle& app, const FlashCancel& cancel) {
     co_await runtime::sleep_for(PORT_SETTLE_PAUSE);

@@ -38,8 +38,8 @@ asio::awaitable<Result<void, IoError>> UploadPort::async_write_all(std::string_v
     if (!port_) {
         co_return err(IoError::from_errno(EBADF));
     }
-    const auto [code, written] =
-        co_await asio::async_write(port_->stream(), asio::buffer(bytes.data(), bytes.size()), asio::as_tuple(asio::use_awaitable));
+    const auto [code, written] = co_await asio::async_write(port_->stream(), asio::buffer(bytes.data(), bytes.size()),
+                                                            asio::as_tuple(asio::use_awaitable));
     if (code) {
         co_return err(io_error_from(code));
     }
@@ -58,9 +58,10 @@ asio::awaitable<ByteRead> UploadPort::async_read_byte(std::chrono::steady_clock:
     std::uint8_t byte = 0;
     // Whichever ends first cancels the other; both have ended when the group completes, so the byte
     // counts whenever it was read, even if the timer won the race.
+    auto read = asio::async_read(stream, asio::buffer(&byte, 1), asio::deferred);
+    auto deadline_passed = timer.async_wait(asio::deferred);
     const auto [order, read_code, read_count, timer_code] =
-        co_await asio::experimental::make_parallel_group(asio::async_read(stream, asio::buffer(&byte, 1), asio::deferred),
-                                                         timer.async_wait(asio::deferred))
+        co_await asio::experimental::make_parallel_group(std::move(read), std::move(deadline_passed))
             .async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
     (void)timer_code;
     if (read_count == 1) {

@@ -87,8 +87,10 @@ asio::awaitable<void> serial_reader_task(std::shared_ptr<shell::AppHandle> app, 
     }
     // Under the slot lock, so it comes before any later connect can store a new connection.
     app->emit("serial://disconnected", json_string(port));
-    slot_guard.release();
+    // Our share of the connection goes before the slot lock: a connect waiting for the lock then finds the
+    // port closed (unless a send in progress still holds it).
     connection.reset();
+    slot_guard.release();
     state.reset();
 }
 

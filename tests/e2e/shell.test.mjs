@@ -30,21 +30,35 @@ test('starts with its window, answers through the bridge and exits with the sess
     assert.equal(windows.length, 1, `one window titled "Relvo Config": ${JSON.stringify(programWindows())}`);
     assert.equal(await session.execute('return location.href'), 'relvo://app/');
 
+
+    assert.deepEqual(await session.invoke('connected_port'), { ok: 'null' });
+    // The exact answer text: the page parses it and writes it back compact, key order kept.
+    assert.deepEqual(await session.invoke('list_presets', { ignored: true }), {
+      ok: '[{"name":"default","label":"Default"},{"name":"all-direct","label":"All Direct"},' +
+        '{"name":"timed-demo","label":"8 Down Demo"}]'
+    });
+    assert.deepEqual(await session.invoke('load_preset', { name: 'Default' }), {
+      rejected: '{"code":"preset_not_found","message":"preset \\"Default\\" not found","values":{"name":"Default"}}'
+    });
+    assert.deepEqual(await session.invoke('load_preset', {}), {
+      rejected: JSON.stringify(
+        'invalid args `name` for command `load_preset`: command load_preset missing required key name')
+    });
+    // Names outside the application's commands, the shell's own dialog operations among them, are unknown.
+    for (const name of ['nope', 'Ping', 'ping ', '', 'plugin:dialog|message', 'plugin:opener|open_url']) {
+      assert.deepEqual(await session.invoke(name), { rejected: JSON.stringify(`Command ${name} not found`) });
+    }
+
+    // The web view keeps its data in the given data folder.
+    await waitFor(() => existsSync(join(dataDir, 'webview')), { what: 'the web view data folder' });
+
+    await session.screenshot('shell-start.png');
+
     // The window cannot be made smaller than its opening size.
     await session.setWindowRect({ width: 800, height: 600 });
     const shrunk = await session.windowRect();
     assert.ok(shrunk.width >= 1280 && shrunk.height >= 800, `shrunk to ${shrunk.width}x${shrunk.height}`);
-
-    assert.deepEqual(await session.invoke('connected_port'), { ok: 'null' });
-    for (const name of ['nope', 'Ping', 'ping ', '']) {
-      assert.deepEqual(await session.invoke(name), { rejected: JSON.stringify(`Command ${name} not found`) });
-    }
-
-    // Local storage of the page lands in the given data folder.
-    await session.execute("localStorage.setItem('relvo-e2e-probe', 'kept')");
-    await waitFor(() => existsSync(join(dataDir, 'webview')), { what: 'the web view data folder' });
-
-    await session.screenshot('shell-start.png');
+    assert.equal(programWindows().find((w) => w.name === 'Relvo Config')?.width, 1280);
     assert.deepEqual(consoleErrors(session), []);
   } finally {
     await session.end();
@@ -98,5 +112,23 @@ test('hands outside links to the desktop default handler', async () => {
     assert.equal(await session.execute('return location.href'), 'relvo://app/');
   } finally {
     await session.end();
+  }
+});
+
+test('keeps the page\'s local storage across restarts', async () => {
+  const dataDir = scratchDir('storage');
+  const first = await startSession({ args: ['--data-dir', dataDir] });
+  try {
+    await waitForPage(first);
+    await first.execute("localStorage.setItem('relvo-e2e-probe', 'kept')");
+  } finally {
+    await first.end();
+  }
+  const second = await startSession({ args: ['--data-dir', dataDir] });
+  try {
+    await waitForPage(second);
+    assert.equal(await second.execute("return localStorage.getItem('relvo-e2e-probe')"), 'kept');
+  } finally {
+    await second.end();
   }
 });

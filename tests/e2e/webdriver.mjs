@@ -1,7 +1,7 @@
 // A small WebDriver client for the end-to-end tests: starts WebKitWebDriver, opens a session that launches
 // relvo-config-e2e, and offers the few commands the tests use. Every request has a time-out, because a
 // session request that goes wrong can hang forever.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -72,13 +72,19 @@ export class Session {
   }
 
   async request(method, path, body, timeoutMs = 15000) {
-    const response = await fetch(`${this.base}${path}`, {
-      method,
-      headers: body === undefined ? {} : { 'content-type': 'application/json; charset=utf-8' },
-      body: body === undefined ? undefined : JSON.stringify(body),
-      signal: AbortSignal.timeout(timeoutMs)
-    });
-    const answer = await response.json();
+    let response;
+    let answer;
+    try {
+      response = await fetch(`${this.base}${path}`, {
+        method,
+        headers: body === undefined ? {} : { 'content-type': 'application/json; charset=utf-8' },
+        body: body === undefined ? undefined : JSON.stringify(body),
+        signal: AbortSignal.timeout(timeoutMs)
+      });
+      answer = await response.json();
+    } catch (error) {
+      throw new Error(`${method} ${path}: ${error.name}: ${error.message}`);
+    }
     if (!response.ok) {
       throw new Error(`${method} ${path}: ${response.status} ${JSON.stringify(answer.value ?? answer)}`);
     }
@@ -117,11 +123,15 @@ export class Session {
     return this.command('POST', '/window/rect', rect);
   }
 
-  async screenshot(name) {
-    const png = await this.command('GET', '/screenshot', undefined, 20000);
+  // A picture of the program's window as the display shows it, saved into the build tree. Taken from the
+  // display server, not through WebDriver: with GPU compositing off, WebKit's automation stops completing
+  // screenshots once the window's rectangle has been asked for.
+  screenshot(name) {
     mkdirSync(artifactsDir, { recursive: true });
     const file = join(artifactsDir, name);
-    writeFileSync(file, Buffer.from(png, 'base64'));
+    const info = execFileSync('xwininfo', ['-name', 'Relvo Config', '-int'], { encoding: 'utf8', timeout: 10000 });
+    const id = info.match(/Window id: (\d+)/)[1];
+    execFileSync('import', ['-window', id, file], { timeout: 20000 });
     return file;
   }
 

@@ -1,6 +1,7 @@
 #include "firmware/flash_error.hpp"
 
 #include <cerrno>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,11 @@ struct PayloadCase {
     FlashError error;
     std::string json;  // the compact JSON of the payload
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const PayloadCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FlashErrorPayload : public testing::TestWithParam<PayloadCase> {};
 

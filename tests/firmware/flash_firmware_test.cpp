@@ -6,6 +6,7 @@
 #include <fstream>
 #include <future>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -150,14 +151,19 @@ protected:
         return *future.get();
     }
 
+    // What the module and the boot loader had seen, for a task that never ended.
     std::string debug_state() const {
-        std::string text = " lines:";
-        for (const auto& line : module_.received_lines()) text += " [" + line + "]";
-        if (boot_loader_) {
-            text += " probes " + std::to_string(boot_loader_->probe_count()) + " records " +
-                    std::to_string(boot_loader_->records().size()) + " in " + std::to_string(boot_loader_->in_boot_loader());
+        std::string text = "; lines:";
+        for (const auto& line : module_.received_lines()) {
+            text += " [" + line + "]";
         }
-        for (const auto& event : app_.events()) text += " " + event.name;
+        if (boot_loader_) {
+            text += "; probes " + std::to_string(boot_loader_->probe_count()) + ", records " +
+                    std::to_string(boot_loader_->records().size());
+        }
+        for (const auto& event : app_.events()) {
+            text += "; " + event.name;
+        }
         return text;
     }
 
@@ -198,7 +204,8 @@ protected:
     // The upload has let go of the port and left the link closed: a new connect to the same port works.
     void expect_port_released() {
         EXPECT_EQ(connected_port_name(), std::nullopt);
-        EXPECT_EQ(app_.payloads_of("serial://disconnected"), std::vector<std::string>{"\"" + module_.port_path() + "\""});
+        const std::string port_json = "\"" + module_.port_path() + "\"";
+        EXPECT_EQ(app_.payloads_of("serial://disconnected"), std::vector<std::string>{port_json});
         auto answer = start(commands::connect(app_.handle(), state_, module_.port_path()));
         const auto reconnected = finish(answer);
         EXPECT_TRUE(reconnected.ok()) << protocol::serial_error_display(reconnected.error());
@@ -302,6 +309,11 @@ struct BadFileCase {
     FlashError error;
     std::string payload;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const BadFileCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FlashFirmwareBadFile : public FlashFirmwareTest, public testing::WithParamInterface<BadFileCase> {};
 

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <optional>
 #include <stdexcept>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -28,6 +29,11 @@ struct ContentCase {
     std::string bytes;
     bool valid;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ContentCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ReadUtf8File : public testing::TestWithParam<ContentCase> {};
 

@@ -1,5 +1,6 @@
 #include "firmware/hex_lines.hpp"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,11 @@ struct SplitCase {
     std::string text;
     std::vector<std::string> lines;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const SplitCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SplitHexLines : public testing::TestWithParam<SplitCase> {};
 

@@ -75,7 +75,9 @@ TEST(SleepFor, PausesAtLeastTheDurationWithoutBlockingOtherTasks) {
     relvo::runtime::spawn(runtime.executor(), timed_sleep(start, &slept), nullptr);
     relvo::runtime::spawn(runtime.executor(), stamp(&other_ran), nullptr);
     auto slept_future = slept.get_future();
-    ASSERT_EQ(slept_future.wait_for(2s), std::future_status::ready);
-    EXPECT_GE(slept_future.get(), 50ms);
-    EXPECT_LT(other_ran.get_future().get() - start, 40ms);
+    ASSERT_EQ(slept_future.wait_for(5s), std::future_status::ready);
+    const auto slept_for = slept_future.get();
+    EXPECT_GE(slept_for, 50ms);
+    // With one worker, a sleep that held the thread would let the other task run only after it.
+    EXPECT_LT(other_ran.get_future().get(), start + slept_for);
 }

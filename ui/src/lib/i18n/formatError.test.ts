@@ -4,7 +4,8 @@ import { get } from 'svelte/store';
 import { waitLocale } from 'svelte-i18n';
 import { isLoading, locale, LOCALE_STORAGE_KEY, setupI18n } from './index';
 
-const cases: { name: string; value: unknown; en: string; de: string }[] = [
+// `warns`: the message table's text needs a value the payload lacks, which the console names.
+const cases: { name: string; value: unknown; en: string; de: string; warns?: boolean }[] = [
 	{
 		name: 'payload with a text',
 		value: { code: 'not_connected', message: 'not connected' },
@@ -30,10 +31,23 @@ const cases: { name: string; value: unknown; en: string; de: string }[] = [
 		de: 'preset not found: x'
 	},
 	{
+		name: 'payload without an entry nor values',
+		value: { code: 'read_failed', message: 'read failed: timeout' },
+		en: 'read failed: timeout',
+		de: 'read failed: timeout'
+	},
+	{
+		name: 'a code naming the whole error table',
+		value: { code: '', message: 'no code' },
+		en: 'no code',
+		de: 'no code'
+	},
+	{
 		name: 'payload whose entry misses a value: the text unformatted',
 		value: { code: 'could_not_open', message: 'could not open COM9', values: { port: 'COM9' } },
 		en: 'Could not open {port}: {detail}',
-		de: 'Konnte {port} nicht öffnen: {detail}'
+		de: 'Konnte {port} nicht öffnen: {detail}',
+		warns: true
 	},
 	{
 		name: 'a plain-text rejection',
@@ -54,6 +68,8 @@ describe('formatError', () => {
 		await waitLocale();
 		await vi.waitFor(() => expect(get(isLoading)).toBe(false));
 		isLoading.subscribe((value) => loadingSeen.push(value));
+		// the German table "comes quickly": already compiled, so a busy machine cannot hold up its loading
+		await import('./de.json');
 	});
 
 	it('starts in English on a French web view and stores "en"', () => {
@@ -61,9 +77,10 @@ describe('formatError', () => {
 		expect(localStorage.getItem(LOCALE_STORAGE_KEY)).toBe('en');
 	});
 
-	it.each(cases)('in English: $name', ({ value, en }) => {
-		vi.spyOn(console, 'warn').mockImplementation(() => {});
+	it.each(cases)('in English: $name', ({ value, en, warns }) => {
+		const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
 		expect(formatError(value)).toBe(en);
+		if (!warns) expect(warn).not.toHaveBeenCalled();
 	});
 
 	it('loads German on the switch without the loading screen when the table comes quickly', async () => {
@@ -74,18 +91,28 @@ describe('formatError', () => {
 		expect(localStorage.getItem(LOCALE_STORAGE_KEY)).toBe('de');
 	});
 
-	it.each(cases)('in German: $name', ({ value, de }) => {
-		vi.spyOn(console, 'warn').mockImplementation(() => {});
+	it.each(cases)('in German: $name', ({ value, de, warns }) => {
+		const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
 		expect(formatError(value)).toBe(de);
+		if (!warns) expect(warn).not.toHaveBeenCalled();
 	});
 
 	it('passes the payload values and an empty set when there are none', () => {
 		const translate = vi.fn((key: string) => key);
-		formatErrorWith(translate, { code: 'flash_cancelled', message: 'cancelled' });
-		formatErrorWith(translate, { code: 'flash_timeout', message: 't', values: { line: '7' } });
+		formatErrorWith(translate, () => true, { code: 'flash_cancelled', message: 'cancelled' });
+		formatErrorWith(translate, () => true, { code: 'flash_timeout', message: 't', values: { line: '7' } });
 		expect(translate.mock.calls).toEqual([
 			['errors.flash_cancelled', { values: {} }],
 			['errors.flash_timeout', { values: { line: '7' } }]
 		]);
+	});
+
+	it('asks for a text only when the table has one', () => {
+		const translate = vi.fn(() => 'from the table');
+		const hasText = vi.fn((key: string) => key === 'errors.not_connected');
+		expect(formatErrorWith(translate, hasText, { code: 'read_failed', message: 'read failed' })).toBe('read failed');
+		expect(formatErrorWith(translate, hasText, { code: 'not_connected', message: 'x' })).toBe('from the table');
+		expect(hasText.mock.calls).toEqual([['errors.read_failed'], ['errors.not_connected']]);
+		expect(translate).toHaveBeenCalledTimes(1);
 	});
 });

@@ -1,0 +1,144 @@
+// Steps the interface scenarios share: the simulated module as a process, and a user's actions on the page
+// (clicks by text, typed fields, chosen options, answered dialogs) with a time-out on every wait.
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+
+import { waitFor } from './webdriver.mjs';
+
+export const simulator = process.env.RELVO_SIM_MODULE;
+
+// Starts relvo-sim-module; its first output line is the port to connect to.
+export async function startModule() {
+  const child = spawn(simulator, [], { stdio: ['ignore', 'pipe', 'inherit'] });
+  let text = '';
+  child.stdout.on('data', (chunk) => (text += chunk));
+  await waitFor(() => text.includes('\n'), { what: 'the simulated module', timeoutMs: 10000 });
+  return { child, port: text.split('\n')[0].trim() };
+}
+
+// Ends the simulated module (an unplugged adapter when it is still in use) and waits until it is gone.
+export async function stopModule(module, signal = 'SIGTERM') {
+  if (module.child.exitCode !== null || module.child.signalCode !== null) return;
+  const exited = once(module.child, 'exit');
+  module.child.kill(signal);
+  await Promise.race([exited, new Promise((resolve) => setTimeout(resolve, 5000))]);
+  if (module.child.exitCode === null && module.child.signalCode === null) {
+    module.child.kill('SIGKILL');
+    await exited;
+  }
+}
+
+// The page's actions, bound to one session.
+export function pageSteps(session) {
+  // The first element matching `css` whose text (or aria-label or title) is `label`, if given.
+  const finder = `
+    const [css, label] = [arguments[0], arguments[1]];
+    const el = [...document.querySelectorAll(css)].find((e) => label === null || e.textContent.trim() === label ||
+      e.getAttribute('aria-label') === label || e.getAttribute('title') === label);`;
+
+  const steps = {
+    textOf: (css) => session.execute(`return document.querySelector(arguments[0])?.textContent.trim() ?? null`, [css]),
+    exists: (css, label = null) => session.execute(`${finder} return !!el;`, [css, label]),
+    attribute: (css, name) =>
+      session.execute(`return document.querySelector(arguments[0])?.getAttribute(arguments[1]) ?? null`, [css, name]),
+    texts: (css) =>
+      session.execute(`return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent.trim().replace(/\\s+/g, ' '))`, [css]),
+    path: () => session.execute('return location.pathname'),
+
+    // Clicks the element once it is there and enabled.
+    async click(css, label = null, what = `${css} ${label ?? ''}`) {
+      await waitFor(
+        async () => {
+          const state = await session.execute(
+            `${finder} if (!el) return 'missing'; if (el.disabled) return 'disabled'; el.click(); return 'clicked';`,
+            [css, label]
+          );
+          return state === 'clicked' || undefined;
+        },
+        { timeoutMs: 15000, what: `clicking ${what}` }
+      );
+    },
+
+    // Clicks on a later turn of the page, so that a dialog the click opens does not hold this command. Only the
+    // wait for the element repeats; the click is scheduled once (an answer lost to the opened dialog is fine).
+    async clickLater(css, label = null) {
+      await waitFor(async () => (await session.execute(`${finder} return !!el && !el.disabled;`, [css, label])) || undefined, {
+        timeoutMs: 15000,
+        what: `${css} ${label ?? ''} to be enabled`
+      });
+      try {
+        await session.execute(`${finder} setTimeout(() => el.click(), 20); return true;`, [css, label]);
+      } catch (error) {
+        if (!/alert|dialog|prompt/i.test(error.message)) throw error;
+      }
+    },
+
+    // Types into a text field as the user would (an input event after the value).
+    type: (css, value, event = 'input') =>
+      session.execute(
+        `const f = document.querySelector(arguments[0]); f.value = arguments[1];
+         f.dispatchEvent(new Event(arguments[2], { bubbles: true })); return f.value;`,
+        [css, value, event]
+      ),
+
+    choose: (css, value) =>
+      session.execute(
+        `const s = document.querySelector(arguments[0]); s.value = arguments[1];
+         s.dispatchEvent(new Event('change', { bubbles: true })); return s.value;`,
+        [css, value]
+      ),
+
+    async waitText(css, expected, timeoutMs = 15000) {
+      let seen;
+      try {
+        await waitFor(async () => (seen = await steps.textOf(css)) === expected, { timeoutMs, what: css });
+      } catch {
+        throw new Error(`timed out waiting for ${css} to read "${expected}" (it reads "${seen}")`);
+      }
+    },
+
+    waitUntil: (check, what, timeoutMs = 15000) => waitFor(check, { timeoutMs, what }),
+
+    // Switches the interface language and waits until a known text shows it.
+    async language(code) {
+      await steps.choose('#language-select', code);
+      const label = code === 'de' ? 'Sprache' : 'Language';
+      await waitFor(async () => (await steps.textOf('label[for=language-select]')) === label, {
+        timeoutMs: 15000,
+        what: `the ${code} texts`
+      });
+    },
+
+    // The text of the open dialog (waits until one is open); then accepts or dismisses it.
+    alertText: () =>
+      waitFor(
+        async () => {
+          try {
+            return { text: await session.command('GET', '/alert/text') };
+          } catch (error) {
+            if (/no such alert/.test(error.message)) return undefined;
+            throw error;
+          }
+        },
+        { timeoutMs: 15000, what: 'a dialog' }
+      ).then((found) => found.text),
+    acceptAlert: (text) =>
+      text === undefined
+        ? session.command('POST', '/alert/accept', {})
+        : session.command('POST', '/alert/text', { text }).then(() => session.command('POST', '/alert/accept', {})),
+    dismissAlert: () => session.command('POST', '/alert/dismiss', {}),
+
+    // Starts collecting the module's raw lines as the page receives them; `lines()` returns them so far.
+    async recordLines() {
+      await session.executeAsync(`
+        const done = arguments[arguments.length - 1];
+        window.e2eLines = [];
+        window.__shell.listen('serial://line', (line) => e2eLines.push(line)).then(() => done(true));`);
+      return {
+        lines: () => session.execute('return window.e2eLines'),
+        clear: () => session.execute('window.e2eLines = []')
+      };
+    }
+  };
+  return steps;
+}
