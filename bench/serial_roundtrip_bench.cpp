@@ -5,6 +5,10 @@
 
 #include <semaphore>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
@@ -59,6 +63,34 @@ void BM_LineRoundTrip(benchmark::State& bench) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let the reader end before the runtime goes
 }
 BENCHMARK(BM_LineRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same exchange with plain blocking reads and writes on the terminal, for comparison: what the
+// pseudo-terminal and the simulated module cost by themselves.
+void BM_BarePseudoTerminalRoundTrip(benchmark::State& bench) {
+    relvo::test_support::SimModule sim;
+    const int fd = ::open(sim.port_path().c_str(), O_RDWR | O_NOCTTY);
+    termios settings{};
+    ::tcgetattr(fd, &settings);
+    ::cfmakeraw(&settings);
+    ::tcsetattr(fd, TCSANOW, &settings);
+    for (auto _ : bench) {
+        if (::write(fd, ">\r", 2) != 2) {
+            bench.SkipWithError("write failed");
+            break;
+        }
+        char answer[2];
+        std::size_t got = 0;
+        while (got < 2) {
+            const auto n = ::read(fd, answer + got, 2 - got);
+            if (n <= 0) {
+                break;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+    }
+    ::close(fd);
+}
+BENCHMARK(BM_BarePseudoTerminalRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

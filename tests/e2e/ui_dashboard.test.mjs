@@ -136,8 +136,15 @@ test('connects, shows the module, writes its name, disconnects, and notices an u
     // The new name goes to the module, which reports it back.
     await recorder.clear();
     await page.type('#module-name', 'Presse 7');
+    // "Saved" shows for a short while only: an observer notes it, however slow the polling is.
+    await session.execute(`
+      window.e2eSawSaved = false;
+      const card = document.querySelector('[data-testid=module-view]');
+      new MutationObserver(() => {
+        if ([...card.querySelectorAll('span')].some((s) => s.textContent.trim() === 'Saved')) e2eSawSaved = true;
+      }).observe(card, { subtree: true, childList: true, characterData: true });`);
     await page.click('[data-testid=module-view] button', 'Write');
-    await page.waitUntil(async () => (await page.texts('[data-testid=module-view] span')).includes('Saved'), '"Saved"');
+    await page.waitUntil(() => session.execute('return window.e2eSawSaved'), '"Saved"');
     const lines = await page.waitUntil(async () => {
       const seen = (await recorder.lines()).map((line) => (typeof line === 'string' ? line : JSON.stringify(line)));
       return seen.some((line) => line.includes('NPresse 7')) && seen;

@@ -82,7 +82,7 @@ test('two edited channels are written, then the watchdog', { skip: !simulator },
   await page.waitUntil(async () => (await session.execute(`return document.querySelectorAll('[data-testid^=channel-]').length`)) === 8, 'the eight cards');
   await page.choose('[data-testid=channel-2] select', 'direct');
   await page.click('[data-testid=input-5-3]');
-  assert.deepEqual(await dirtyMarks(), [false, false, true, false, false, true, false, false]);
+  await page.waitUntil(async () => (await dirtyMarks()).join() === [false, false, true, false, false, true, false, false].join(), 'dirty marks on cards 2 and 5');
   await session.screenshot('pages-channels-dirty-en.png');
 
   // Every label the button shows, from the text node's old values.
