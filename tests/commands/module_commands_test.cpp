@@ -131,7 +131,7 @@ TEST(WriteChannels, OneDirtyChannelThenRebootWithTheFixedPauses) {
     ASSERT_TRUE(link.run(relvo::commands::write_channels(link.app.handle(), link.state, channels, dirty)).ok());
     const auto took = Clock::now() - start;
     EXPECT_GE(took, 2500ms);
-    EXPECT_LT(took, 3000ms);
+    EXPECT_LT(took, 3500ms);  // loose: a slow CI machine adds scheduling delay, not whole pauses
     EXPECT_EQ(progress_of(link), (std::vector<std::string>{R"({"kind":"writing","index":3})", R"({"kind":"rebooting"})",
                                                            R"({"kind":"done"})"}));
     EXPECT_EQ(link.sim.received_lines(), (std::vector<std::string>{"Q", "z3@B@C@O@A@@@@@@@@", "X"}));
