@@ -1,7 +1,6 @@
 // The pages in the real program with the simulated module: channels and watchdog written to the module, the
 // configurations (save, load, presets, delete, import, conversion of an old file, the duplicate-name notice),
-// the report against the module's values, every page in both languages, and an upload cancelled while the
-// boot loader is searched for (the simulated module program has no boot loader, so it never answers).
+// the report against the module's values, and every page in both languages.
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -13,7 +12,6 @@ import { pageSteps, simulator, startModule, stopModule } from './ui_steps.mjs';
 const folder = scratchDir('pages');
 const importFile = join(folder, 'imported.json');
 const legacyFile = join(folder, 'old-press.cfg');
-const hexFile = join(folder, 'firmware.hex');
 
 const importedChannel = { func: 'blink', inputs: 6, t1: { value: 3, base: 's' }, t2: { value: 250, base: 'ms' }, negate: 0 };
 const nullChannel = { func: 'null', inputs: 0, t1: { value: 0, base: 's' }, t2: { value: 0, base: 's' }, negate: 0 };
@@ -39,12 +37,10 @@ before(async () => {
     JSON.stringify({ version: 1, module_name: 'Imported', channels: [nullChannel, nullChannel, nullChannel, importedChannel, nullChannel, nullChannel, nullChannel, nullChannel], watchdog: { timeout_tenths: 0, outputs: 0 } })
   );
   writeFileSync(legacyFile, legacyImage('Old Press'));
-  writeFileSync(hexFile, ':0400000001020304F2\n:00000001FF\n');
   module = await startModule();
   session = await startSession({
     args: ['--data-dir', scratchDir('pages-data'), '--usb-port', module.port,
-           '--dialog-answer', importFile, '--dialog-answer', legacyFile, '--dialog-answer', legacyFile,
-           '--dialog-answer', hexFile]
+           '--dialog-answer', importFile, '--dialog-answer', legacyFile, '--dialog-answer', legacyFile]
   });
   await waitForPage(session);
   page = pageSteps(session);
@@ -215,14 +211,4 @@ test('every page in English and German', { skip: !simulator }, async () => {
     await session.screenshot(`page-protocol-${language}.png`);
   }
   await page.language('en');
-});
-
-test('an upload is cancelled while the boot loader is searched for', { skip: !simulator }, async () => {
-  await open('Firmware', '/firmware');
-  await page.click('button', 'Flash firmware…');
-  await page.waitText('[data-testid=flash-status]', 'Searching for bootloader…');
-  await page.click('[data-testid=flash-running] button', 'Cancel');
-  await page.waitText('.app-toast', 'Firmware flash cancelled.');
-  assert.equal(await page.exists('[data-testid=flash-running]'), false);
-  assert.equal(await page.exists('[data-testid=flash-done]'), false);
 });

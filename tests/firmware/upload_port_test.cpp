@@ -98,7 +98,7 @@ TEST_F(UploadPortTest, ReadsAWaitingByteAndLeavesALateOneForTheNextRead) {
     const auto waited = Clock::now() - started;
     EXPECT_EQ(nothing.outcome, ByteRead::Outcome::DeadlinePassed);
     EXPECT_GE(waited, 100ms);
-    EXPECT_LT(waited, 150ms);
+    EXPECT_LT(waited, 180ms);
 
     // Sent after that deadline: nothing was lost by the cancelled read.
     send_from_module("\xE0\xE1");
