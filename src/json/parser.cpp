@@ -151,14 +151,9 @@ private:
             if (!key) {
                 return err(std::move(key).error());
             }
-            const auto colon = reader_.skip_whitespace();
-            if (!colon) {
-                return err(reader_.error_at_next("EOF while parsing an object"));
+            if (auto colon = reader_.read_object_colon(); !colon) {
+                return err(std::move(colon).error());
             }
-            if (*colon != ':') {
-                return err(reader_.error_at_next("expected `:`"));
-            }
-            reader_.advance();
             auto value = parse_any();
             if (!value) {
                 return value;

@@ -85,14 +85,9 @@ ReadResult<void> Reader::skip_value() {
             if (auto key = skip_string_rest(); !key) {
                 return key;
             }
-            const auto colon = skip_whitespace();
-            if (!colon) {
-                return err(error_at_next("EOF while parsing an object"));
+            if (auto colon = read_object_colon(); !colon) {
+                return colon;
             }
-            if (*colon != ':') {
-                return err(error_at_next("expected `:`"));
-            }
-            advance();
             expect = Expect::Value;
             continue;
         }
@@ -204,6 +199,18 @@ ReadError Reader::invalid_type(std::string_view expected) {
     message += ", expected ";
     message += expected;
     return error_here(message);
+}
+
+ReadResult<void> Reader::read_object_colon() {
+    const auto colon = skip_whitespace();
+    if (!colon) {
+        return err(error_at_next("EOF while parsing an object"));
+    }
+    if (*colon != ':') {
+        return err(error_at_next("expected `:`"));
+    }
+    advance();
+    return {};
 }
 
 ReadResult<void> Reader::finish() {

@@ -49,6 +49,8 @@ public:
     // where found is read from the input to describe it; a syntax error met on the way wins, and a byte
     // that starts no value gives "expected value".
     ReadError invalid_type(std::string_view expected);
+    // Passes over the white space and the ":" between an object member's key and its value.
+    ReadResult<void> read_object_colon();
     // Fails with "trailing characters" when anything but white space follows.
     ReadResult<void> finish();
 

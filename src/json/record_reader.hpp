@@ -128,14 +128,9 @@ ReadResult<void> read_object_rest(Reader& reader, const RecordShape& shape, Read
         if ((seen & bit) != 0) {
             return err(reader.error_here(duplicate_field_message(*key)));
         }
-        const auto colon = reader.skip_whitespace();
-        if (!colon) {
-            return err(reader.error_at_next("EOF while parsing an object"));
+        if (auto colon = reader.read_object_colon(); !colon) {
+            return err(std::move(colon).error());
         }
-        if (*colon != ':') {
-            return err(reader.error_at_next("expected `:`"));
-        }
-        reader.advance();
         auto member = index >= 0 ? read_field(static_cast<std::size_t>(index)) : reader.skip_value();
         if (!member) {
             return member;

@@ -155,14 +155,9 @@ ReadResult<std::size_t> read_enum(Reader& reader, std::span<const std::string_vi
     if (!index) {
         return index;
     }
-    const auto colon = reader.skip_whitespace();
-    if (!colon) {
-        return err(reader.error_at_next("EOF while parsing an object"));
+    if (auto colon = reader.read_object_colon(); !colon) {
+        return err(std::move(colon).error());
     }
-    if (*colon != ':') {
-        return err(reader.error_at_next("expected `:`"));
-    }
-    reader.advance();
     const auto unit = reader.skip_whitespace();
     if (!unit) {
         return err(reader.error_at_next("EOF while parsing a value"));
