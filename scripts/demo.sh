@@ -12,7 +12,8 @@ if [ -z "$simulator" ] || [ ! -x "$program" ]; then
 fi
 data=$(mktemp -d "${TMPDIR:-/tmp}/relvo-demo-XXXXXX")
 ports=$(mktemp "${TMPDIR:-/tmp}/relvo-demo-port-XXXXXX")
-"$simulator" >"$ports" &
+# The simulated module gets a boot loader, so that a firmware upload can be tried as well.
+"$simulator" >"$ports" <<<"boot-loader 3" &
 sim=$!
 cleanup() {
   kill "$sim" 2>/dev/null || true

@@ -121,11 +121,21 @@ test('connects, shows the module, writes its name, disconnects, and notices an u
         `return [...document.querySelectorAll('.app-sidebar nav a')].find((a) => a.textContent.trim() === arguments[0])?.getAttribute('aria-disabled')`,
         [entry]), null, `${entry} while connected`);
     }
-    // The module reports no input or output set: every cell stays unlit. (The simulated module program
-    // cannot be told to set its inputs, so lit cells are left to the page's own tests.)
-    const cells = await session.execute(`return [...document.querySelectorAll('[data-testid^=cell-]')].map((c) => c.dataset.testid + '=' + c.dataset.lit)`);
-    assert.equal(cells.length, 16);
-    assert.ok(cells.every((cell) => cell.endsWith('=false')), cells.join(' '));
+    // The module reports no input or output set: every cell is grey. Then the module's inputs and outputs
+    // change, and it reports them: exactly the set bits light up.
+    const litCells = () =>
+      session.execute(`return [...document.querySelectorAll('[data-testid^=cell-]')].filter((c) => c.dataset.lit === 'true').map((c) => c.dataset.testid)`);
+    assert.equal(await session.execute(`return document.querySelectorAll('[data-testid^=cell-]').length`), 16);
+    assert.deepEqual(await litCells(), []);
+    for (const [command, lit] of [
+      ['inputs 5', ['cell-I0', 'cell-I2']],
+      ['outputs 130', ['cell-I0', 'cell-I2', 'cell-O1', 'cell-O7']],
+      ['inputs 136', ['cell-I3', 'cell-I7', 'cell-O1', 'cell-O7']],
+      ['outputs 0', ['cell-I3', 'cell-I7']]
+    ]) {
+      await module.command(command);
+      await page.waitUntil(async () => (await litCells()).join() === lit.join(), `lit cells ${lit.join(' ')} after "${command}"`);
+    }
 
     await session.screenshot('dashboard-module-en.png');
     await page.language('de');

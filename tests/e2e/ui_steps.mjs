@@ -7,13 +7,33 @@ import { waitFor } from './webdriver.mjs';
 
 export const simulator = process.env.RELVO_SIM_MODULE;
 
-// Starts relvo-sim-module; its first output line is the port to connect to.
+// Starts relvo-sim-module; its first output line is the port to connect to. `command(line)` sends one of its
+// control commands ("inputs 5", "boot-loader never", "probes", ...), waits until the module has carried it out
+// and returns what the answer adds to "ok <command>".
 export async function startModule() {
-  const child = spawn(simulator, [], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const child = spawn(simulator, [], { stdio: ['pipe', 'pipe', 'inherit'] });
+  child.stdin.on('error', () => {});  // the module may be gone already (an unplugged adapter)
   let text = '';
   child.stdout.on('data', (chunk) => (text += chunk));
   await waitFor(() => text.includes('\n'), { what: 'the simulated module', timeoutMs: 10000 });
-  return { child, port: text.split('\n')[0].trim() };
+  const port = text.split('\n')[0].trim();
+  let answered = 1;
+  async function command(line) {
+    child.stdin.write(`${line}\n`);
+    const answer = await waitFor(
+      () => {
+        const lines = text.split('\n');
+        return lines.length > answered + 1 && lines[answered];
+      },
+      { what: `the simulated module to carry out "${line}"`, timeoutMs: 10000 }
+    );
+    answered += 1;
+    if (answer !== `ok ${line}` && !answer.startsWith(`ok ${line} `)) {
+      throw new Error(`the simulated module answered "${answer}" to "${line}"`);
+    }
+    return answer.slice(`ok ${line}`.length).trim();
+  }
+  return { child, port, command };
 }
 
 // Ends the simulated module (an unplugged adapter when it is still in use) and waits until it is gone.

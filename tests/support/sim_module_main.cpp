@@ -1,22 +1,145 @@
 // relvo-sim-module: a simulated Relvo module on a pseudo-terminal for demos and end-to-end tests. Prints the
 // port path on its first output line, then serves until it is killed (SIGTERM or SIGINT end it cleanly).
+//
+// Standard input takes one command per line; each is answered on standard output with "ok <command>" (and what
+// it asked for) once it has taken effect, or "error <text>":
+//   inputs N            the module's inputs become N (0 to 255) and it reports them, as a module does on a change
+//   outputs N           the same for its outputs
+//   boot-loader P       from the next reboot on, a boot loader answers after ignoring P probes
+//   boot-loader never   from the next reboot on, a boot loader that never answers a probe
+//   probes              answers "ok probes N": the probes the boot loader has received so far
+//   records             answers "ok records R1 R2 ...": the records it has taken, in order
+// The end of standard input ends nothing: the module serves on until it is killed.
+#include <charconv>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
 
+#include "support/sim_boot_loader.hpp"
 #include "support/sim_module.hpp"
+
+namespace {
+
+using relvo::test_support::BootLoaderScript;
+using relvo::test_support::SimBootLoader;
+using relvo::test_support::SimModule;
+using relvo::test_support::SimModuleState;
+
+std::optional<unsigned> number_from(const std::string& text, unsigned limit) {
+    unsigned value = 0;
+    const auto* end = text.data() + text.size();
+    const auto [next, problem] = std::from_chars(text.data(), end, value);
+    if (text.empty() || problem != std::errc{} || next != end || value > limit) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Nibble form of one byte: "@" + high nibble, "@" + low nibble.
+std::string nibbles_of(std::uint8_t byte) { return relvo::test_support::sim_nibbles(&byte, 1); }
+
+class Controller {
+public:
+    explicit Controller(SimModule& module) : module_(module) {}
+
+    // Carries out one command line; the text to answer.
+    std::string run(const std::string& line) {
+        const std::lock_guard lock(mutex_);
+        std::istringstream words(line);
+        std::string command;
+        std::string argument;
+        std::string extra;
+        words >> command >> argument >> extra;
+        if (command.empty() || !extra.empty()) {
+            return "error expected a command and at most one value: " + line;
+        }
+        if (command == "probes" || command == "records") {
+            if (!boot_loader_ || !argument.empty()) {
+                return "error " + command + " needs a boot loader and no value";
+            }
+            std::string answer = "ok " + command;
+            if (command == "probes") {
+                answer += ' ' + std::to_string(boot_loader_->probe_count());
+            } else {
+                for (const std::string& record : boot_loader_->records()) {
+                    answer += ' ' + record;
+                }
+            }
+            return answer;
+        }
+        if (command == "inputs" || command == "outputs") {
+            const auto value = number_from(argument, 255);
+            if (!value) {
+                return "error " + command + " needs a number from 0 to 255";
+            }
+            const auto byte = static_cast<std::uint8_t>(*value);
+            const bool inputs = command == "inputs";
+            module_.update_state([&](SimModuleState& state) { (inputs ? state.inputs : state.outputs) = byte; });
+            module_.send_line((inputs ? "I" : "O") + nibbles_of(byte));
+            return "ok " + line;
+        }
+        if (command == "boot-loader") {
+            BootLoaderScript script;
+            if (argument == "never") {
+                script.ignored_probes = BootLoaderScript::NEVER_READY;
+            } else if (const auto probes = number_from(argument, 1000)) {
+                script.ignored_probes = *probes;
+            } else {
+                return "error boot-loader needs a number of probes or \"never\"";
+            }
+            boot_loader_.reset();  // one reboot handler at a time
+            boot_loader_ = std::make_unique<SimBootLoader>(module_, script);
+            return "ok " + line;
+        }
+        return "error unknown command " + command;
+    }
+
+    // Waits for a command that is being carried out, then keeps every later one from starting.
+    void stop() {
+        mutex_.lock();
+        boot_loader_.reset();
+    }
+
+private:
+    SimModule& module_;
+    std::mutex mutex_;
+    std::unique_ptr<SimBootLoader> boot_loader_;
+};
+
+}  // namespace
 
 int main() {
     sigset_t stop_signals;
     sigemptyset(&stop_signals);
     sigaddset(&stop_signals, SIGTERM);
     sigaddset(&stop_signals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);  // before the peer thread starts, so it inherits the mask
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);  // before any thread starts, so every thread inherits it
 
-    relvo::test_support::SimModule module;
-    std::printf("%s\n", module.port_path().c_str());
+    auto module = std::make_unique<SimModule>();
+    std::printf("%s\n", module->port_path().c_str());
     std::fflush(stdout);
+
+    Controller controller(*module);
+    std::thread([&controller] {
+        for (std::string line; std::getline(std::cin, line);) {
+            const std::string answer = controller.run(line);
+            std::printf("%s\n", answer.c_str());
+            std::fflush(stdout);
+        }
+    }).detach();
 
     int received = 0;
     sigwait(&stop_signals, &received);
-    return 0;
+    controller.stop();
+    module.reset();
+    std::fflush(stdout);
+    std::_Exit(0);  // the command reader may still wait on standard input
 }

@@ -1,0 +1,124 @@
+// The firmware page in the real program with the simulated module and its boot loader: an upload from the
+// file dialog to the done block with the progress on the way, Reconnect, and an upload cancelled while the
+// program is still looking for the boot loader.
+import assert from 'node:assert/strict';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { consoleErrors, scratchDir, startSession, waitForPage } from './webdriver.mjs';
+import { pageSteps, simulator, startModule, stopModule } from './ui_steps.mjs';
+
+// A small Intel HEX file: three data records and the end-of-file record.
+const HEX_LINES = [
+  ':10000000000102030405060708090A0B0C0D0E0F78',
+  ':10001000101112131415161718191A1B1C1D1E1F68',
+  ':0400200020212223EE',
+  ':00000001FF'
+];
+const hexFile = join(scratchDir('firmware-file'), 'module.hex');
+
+let module;
+let session;
+let page;
+
+before(async () => {
+  if (!simulator) return;
+  writeFileSync(hexFile, HEX_LINES.join('\r\n') + '\r\n');
+  module = await startModule();
+  session = await startSession({
+    args: ['--data-dir', scratchDir('firmware-data'), '--usb-port', module.port,
+           '--dialog-answer', hexFile, '--dialog-answer', hexFile]
+  });
+  await waitForPage(session);
+  page = pageSteps(session);
+});
+
+after(async () => {
+  try {
+    if (session) {
+      assert.deepEqual(consoleErrors(session), []);
+      await session.end();
+    }
+  } finally {
+    if (module) await stopModule(module);
+  }
+});
+
+async function connect() {
+  await page.waitUntil(async () => (await page.texts('#port-select option')).some((text) => text.startsWith(module.port)), 'the port list');
+  await page.choose('#port-select', module.port);
+  await page.click('[data-testid=connect-view] button', 'Connect');
+  await page.waitText('[data-testid=module-heading]', 'E8RB');
+}
+
+async function openFirmware() {
+  await page.click('.app-sidebar nav a', 'Firmware');
+  await page.waitUntil(async () => (await page.path()).startsWith('/firmware'), 'the firmware page');
+}
+
+// Notes every text the status line shows, however briefly, until `statusTexts` is read.
+async function watchStatus() {
+  await session.execute(`
+    window.e2eStatus = [];
+    const note = () => {
+      const text = document.querySelector('[data-testid=flash-status]')?.textContent.trim();
+      if (text && e2eStatus[e2eStatus.length - 1] !== text) e2eStatus.push(text);
+    };
+    window.e2eStatusObserver = new MutationObserver(note);
+    e2eStatusObserver.observe(document.querySelector('main'), { subtree: true, childList: true, characterData: true });`);
+}
+const statusTexts = () => session.execute('e2eStatusObserver.disconnect(); return e2eStatus');
+
+test('an upload goes through the boot loader to the done block, and Reconnect leads back', { skip: !simulator }, async () => {
+  await connect();
+  await module.command('boot-loader 3');
+  await openFirmware();
+  await watchStatus();
+  await session.executeAsync(`
+    const done = arguments[arguments.length - 1];
+    window.e2eProgress = [];
+    window.__shell.listen('flash://progress', (progress) => e2eProgress.push(progress)).then(() => done(true));`);
+  await page.click('button', 'Flash firmware…');
+  await page.waitUntil(() => page.exists('[data-testid=flash-done]'), 'the done block', 30000);
+  assert.equal(await page.textOf('[data-testid=flash-done] p'), 'Done — module is rebooting.');
+  // One progress event per acknowledged line; the status line shows them as fast as the page draws.
+  assert.deepEqual(await session.execute('return window.e2eProgress'), [1, 2, 3, 4].map((current) => ({ current, total: 4 })));
+  const shown = await statusTexts();
+  assert.equal(shown[0], 'Searching for bootloader…');
+  assert.equal(shown.at(-1), 'Line 4 of 4');
+  const lines = shown.slice(1).map((text) => Number(/^Line (\d) of 4$/.exec(text)?.[1]));
+  assert.ok(lines.every((line, i) => line > 0 && (i === 0 || line > lines[i - 1])), shown.join(' | '));
+  // The boot loader took every line of the file unchanged, after ignoring three probes.
+  assert.deepEqual((await module.command('records')).split(' '), HEX_LINES);
+  assert.equal(Number(await module.command('probes')), 4);
+  assert.equal(await page.exists('[role=alert]'), false);
+  await session.screenshot('page-firmware-done-en.png');
+  await page.language('de');
+  await page.waitText('[data-testid=flash-done] button', 'Neu verbinden');
+  await session.screenshot('page-firmware-done-de.png');
+  await page.language('en');
+
+  await page.click('[data-testid=flash-done] button', 'Reconnect');
+  await page.waitUntil(async () => (await page.path()) === '/', 'the module page');
+  await page.waitText('[data-testid=connection-block]', 'Disconnected');
+  await connect();  // the module has left its boot loader and answers again
+});
+
+test('an upload cancelled while the boot loader is searched for ends with the notice', { skip: !simulator }, async () => {
+  await module.command('boot-loader never');
+  await openFirmware();
+  await page.click('button', 'Flash firmware…');
+  await page.waitText('[data-testid=flash-status]', 'Searching for bootloader…');
+  // Cancel once the upload is probing (a cancel before the upload has started its search is not seen).
+  await page.waitUntil(async () => Number(await module.command('probes')) >= 2, 'probes from the program');
+  await page.click('[data-testid=flash-running] button', 'Cancel');
+  await page.waitText('[role=alert]', 'Firmware flash cancelled.');
+  assert.equal(await page.exists('[data-testid=flash-running]'), false);
+  assert.equal(await page.exists('[data-testid=flash-done]'), false);
+  assert.deepEqual(await module.command('records'), '');
+  // The upload has closed the port: the user connects again.
+  await page.waitText('[data-testid=connection-block]', 'Disconnected');
+  await page.click('.app-sidebar nav a', 'Module');
+  await connect();
+});
