@@ -1,5 +1,6 @@
 // What the shell's builder is told besides the application context: the one command handler, and the
-// settings that only the end-to-end program changes (automation, a data folder of its own, page console).
+// settings that only the end-to-end program changes (automation, a data folder of its own, page console,
+// printing to a file).
 #pragma once
 
 #include <filesystem>
@@ -25,6 +26,10 @@ struct ShellOptions {
     // A script injected into the embedded pages at document start, before the shell's own (the start-up
     // benchmark marks the page's first script with it). Empty: none.
     std::string first_page_script;
+    // A print request from the page (window.print()) writes a PDF file here, with no dialog, on A4 paper. When
+    // the print has ended, "<path>.done" holds "finished" or "failed: <message>" and a line. None: WebKit's own
+    // print dialog.
+    std::optional<std::filesystem::path> print_to_file;
 };
 
 }  // namespace relvo::shell

@@ -1,5 +1,6 @@
 #include "shell/shell_window.hpp"
 
+#include <filesystem>
 #include <string>
 
 #include "shell/brotli.hpp"
@@ -92,6 +93,9 @@ ShellWindow::ShellWindow(const AppContext& context, const ShellOptions& options,
         }
     }
     g_signal_connect(view_, "decide-policy", G_CALLBACK(decide_policy), this);
+    if (options_.print_to_file) {
+        g_signal_connect(view_, "print", G_CALLBACK(print_requested), this);
+    }
     // No second window, ever: a page's window.open or a link to a new window creates nothing.
     g_signal_connect(view_, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
                          return nullptr;
@@ -228,6 +232,62 @@ void ShellWindow::automation_started(WebKitWebContext*, WebKitAutomationSession*
                          return static_cast<ShellWindow*>(data)->view_;
                      }),
                      self);
+}
+
+gboolean ShellWindow::print_requested(WebKitWebView*, WebKitPrintOperation* operation, gpointer self) {
+    auto& window = *static_cast<ShellWindow*>(self);
+    window.print_failure_.clear();
+    const std::filesystem::path target = std::filesystem::absolute(*window.options_.print_to_file);
+    gchar* uri = g_filename_to_uri(target.c_str(), nullptr, nullptr);
+    if (uri == nullptr) {
+        window.print_failure_ = "the path has no file address";
+        window.write_print_mark();
+        return TRUE;
+    }
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    gtk_print_settings_set_printer(settings, "Print to File");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    g_free(uri);
+    GtkPaperSize* paper = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+    GtkPageSetup* page_setup = gtk_page_setup_new();
+    gtk_page_setup_set_paper_size_and_default_margins(page_setup, paper);
+    gtk_print_settings_set_paper_size(settings, paper);
+    gtk_paper_size_free(paper);
+    webkit_print_operation_set_print_settings(operation, settings);
+    webkit_print_operation_set_page_setup(operation, page_setup);
+    g_object_unref(page_setup);
+    g_object_unref(settings);
+
+    // The view lets go of its operation when this handler returns; the print keeps it until it has ended.
+    g_object_ref(operation);
+    g_signal_connect(operation, "failed", G_CALLBACK(print_failed), self);
+    g_signal_connect(operation, "finished", G_CALLBACK(print_finished), self);
+    webkit_print_operation_print(operation);
+    return TRUE;  // handled: no dialog
+}
+
+void ShellWindow::print_failed(WebKitPrintOperation*, GError* error, gpointer self) {
+    auto& window = *static_cast<ShellWindow*>(self);
+    window.print_failure_ = error != nullptr && error->message != nullptr ? error->message : "unknown error";
+}
+
+// The operation reports "finished" after a failure too.
+void ShellWindow::print_finished(WebKitPrintOperation* operation, gpointer self) {
+    static_cast<ShellWindow*>(self)->write_print_mark();
+    g_idle_add(
+        +[](gpointer data) -> gboolean {
+            g_object_unref(data);
+            return G_SOURCE_REMOVE;
+        },
+        operation);
+}
+
+// Written whole (a temporary file renamed), so that a reader never sees half of it.
+void ShellWindow::write_print_mark() const {
+    const std::string mark_path = options_.print_to_file->string() + ".done";
+    const std::string text = print_failure_.empty() ? "finished\n" : "failed: " + print_failure_ + "\n";
+    g_file_set_contents(mark_path.c_str(), text.c_str(), static_cast<gssize>(text.size()), nullptr);
 }
 
 }  // namespace relvo::shell

@@ -1,6 +1,6 @@
 // The one window and its web view: the web context with the application's data folders and scheme, the page
 // bridge, the link opener, the navigation rules (the view never leaves the embedded pages and never opens a
-// second window) and, for the end-to-end program, WebDriver automation. Main thread only.
+// second window) and, for the end-to-end program, WebDriver automation and printing to a file. Main thread only.
 #pragma once
 
 #include <memory>
@@ -52,6 +52,10 @@ private:
                                   gpointer self);
     static void open_link(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
     static void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
+    static gboolean print_requested(WebKitWebView*, WebKitPrintOperation* operation, gpointer self);
+    static void print_failed(WebKitPrintOperation*, GError* error, gpointer self);
+    static void print_finished(WebKitPrintOperation* operation, gpointer self);
+    void write_print_mark() const;
 
     const AppContext& context_;
     ShellOptions options_;
@@ -60,6 +64,7 @@ private:
     GtkWindow* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
     std::unique_ptr<PageBridge> bridge_;
+    std::string print_failure_;  // the failure of the print to a file under way, if any
 };
 
 }  // namespace relvo::shell

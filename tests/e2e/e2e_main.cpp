@@ -3,8 +3,13 @@
 //   --data-dir DIR         the application-data folder (configurations in DIR/configs, web view data under DIR)
 //   --usb-port PATH        listed by list_ports as a USB port "Simulated module", after the system's (repeatable)
 //   --dialog-answer VALUE  file dialogs take these answers in order, a path or "cancel", then cancel (repeatable)
+//   --print-to PATH        the page's window.print() writes a PDF file at PATH on A4 paper, with no dialog; when the
+//                          print has ended, PATH.done holds "finished" or "failed: <message>" and a line break
+//   --page-script FILE     the script in FILE runs in the embedded pages at document start, before the bridge stands
 // The page's console messages go to the output streams, where the test harness looks for errors.
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -16,7 +21,7 @@ namespace {
     std::fprintf(stderr, "relvo-config-e2e: %.*s\n", static_cast<int>(problem.size()), problem.data());
     std::fprintf(stderr,
                  "usage: relvo-config-e2e [--automation] [--data-dir DIR] [--usb-port PATH]... "
-                 "[--dialog-answer PATH|cancel]...\n");
+                 "[--dialog-answer PATH|cancel]... [--print-to PATH] [--page-script FILE]\n");
     std::_Exit(2);
 }
 
@@ -44,6 +49,17 @@ int main(int argc, char** argv) {
                 hooks.dialog_answers.emplace();
             }
             hooks.dialog_answers->push_back(value());
+        } else if (option == "--print-to") {
+            hooks.shell.print_to_file = value();
+        } else if (option == "--page-script") {
+            const std::string path = value();
+            std::ifstream file(path, std::ios::binary);
+            std::ostringstream text;
+            text << file.rdbuf();
+            if (!file || text.str().empty()) {
+                usage("cannot read the page script " + path);
+            }
+            hooks.shell.first_page_script = text.str();
         } else {
             usage("unknown option " + std::string(option));
         }
