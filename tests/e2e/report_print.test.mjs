@@ -9,12 +9,11 @@
 // "e2e-print: ..." on the page console, which the program writes to its output.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { once } from 'node:events';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { artifactsDir, binary, scratchDir, waitFor } from './webdriver.mjs';
+import { artifactsDir, binary, consoleErrorLines, scratchDir, stopProcess, waitFor } from './webdriver.mjs';
 import { simulator, startModule, stopModule } from './ui_steps.mjs';
 
 const en = JSON.parse(readFileSync(new URL('../../ui/src/lib/i18n/en.json', import.meta.url), 'utf8'));
@@ -97,18 +96,7 @@ let text = '';
 let info = '';
 
 const stepsSeen = () => output.split('\n').filter((line) => line.includes('e2e-print:')).map((line) => line.slice(line.indexOf('e2e-print:')));
-const consoleErrors = () => output.split('\n').filter((line) => /CONSOLE (JS )?ERROR/.test(line));
-
-async function stopProgram() {
-  if (!program || program.exitCode !== null || program.signalCode !== null) return;
-  const exited = once(program, 'exit');
-  program.kill('SIGTERM');
-  const ended = await Promise.race([exited.then(() => true), new Promise((resolve) => setTimeout(() => resolve(false), 5000))]);
-  if (!ended) {
-    program.kill('SIGKILL');
-    await exited;
-  }
-}
+const consoleErrors = () => consoleErrorLines(output);
 
 before(async () => {
   if (!simulator) return;
@@ -137,7 +125,7 @@ before(async () => {
 
 after(async () => {
   try {
-    await stopProgram();
+    if (program) await stopProcess(program);
   } finally {
     if (module) await stopModule(module);
   }

@@ -172,11 +172,8 @@ test('connects, shows the module, writes its name, disconnects, and notices an u
     assert.equal(await page.exists('[data-testid=connect-view]'), true);
 
     // Unplugged: the module goes away while connected.
-    await page.choose('#port-select', module.port);
-    await page.click('[data-testid=connect-view] button', 'Connect');
-    await page.waitText('[data-testid=module-heading]', 'E8RB');
-    await page.click('a', 'Watchdog');
-    await page.waitUntil(async () => (await page.path()).startsWith('/watchdog'), 'the watchdog page');
+    await page.connectTo(module.port);
+    await page.openPage('Watchdog', '/watchdog');
     await stopModule(module, 'SIGKILL');
     await page.waitText('[data-testid=connection-block]', 'Disconnected');
     for (const entry of NEEDS_MODULE) {

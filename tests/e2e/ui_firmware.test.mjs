@@ -45,18 +45,6 @@ after(async () => {
   }
 });
 
-async function connect() {
-  await page.waitUntil(async () => (await page.texts('#port-select option')).some((text) => text.startsWith(module.port)), 'the port list');
-  await page.choose('#port-select', module.port);
-  await page.click('[data-testid=connect-view] button', 'Connect');
-  await page.waitText('[data-testid=module-heading]', 'E8RB');
-}
-
-async function openFirmware() {
-  await page.click('.app-sidebar nav a', 'Firmware');
-  await page.waitUntil(async () => (await page.path()).startsWith('/firmware'), 'the firmware page');
-}
-
 // Notes every text the status line shows, however briefly, until `statusTexts` is read.
 async function watchStatus() {
   await session.execute(`
@@ -71,19 +59,16 @@ async function watchStatus() {
 const statusTexts = () => session.execute('e2eStatusObserver.disconnect(); return e2eStatus');
 
 test('an upload goes through the boot loader to the done block, and Reconnect leads back', { skip: !simulator }, async () => {
-  await connect();
+  await page.connectTo(module.port);
   await module.command('boot-loader 3');
-  await openFirmware();
+  await page.openPage('Firmware', '/firmware');
   await watchStatus();
-  await session.executeAsync(`
-    const done = arguments[arguments.length - 1];
-    window.e2eProgress = [];
-    window.__shell.listen('flash://progress', (progress) => e2eProgress.push(progress)).then(() => done(true));`);
+  const progress = await page.recordEvents('flash://progress');
   await page.click('button', 'Flash firmware…');
   await page.waitUntil(() => page.exists('[data-testid=flash-done]'), 'the done block', 30000);
   assert.equal(await page.textOf('[data-testid=flash-done] p'), 'Done — module is rebooting.');
   // One progress event per acknowledged line; the status line shows them as fast as the page draws.
-  assert.deepEqual(await session.execute('return window.e2eProgress'), [1, 2, 3, 4].map((current) => ({ current, total: 4 })));
+  assert.deepEqual(await progress.events(), [1, 2, 3, 4].map((current) => ({ current, total: 4 })));
   const shown = await statusTexts();
   assert.equal(shown[0], 'Searching for bootloader…');
   assert.equal(shown.at(-1), 'Line 4 of 4');
@@ -102,12 +87,12 @@ test('an upload goes through the boot loader to the done block, and Reconnect le
   await page.click('[data-testid=flash-done] button', 'Reconnect');
   await page.waitUntil(async () => (await page.path()) === '/', 'the module page');
   await page.waitText('[data-testid=connection-block]', 'Disconnected');
-  await connect();  // the module has left its boot loader and answers again
+  await page.connectTo(module.port);  // the module has left its boot loader and answers again
 });
 
 test('an upload cancelled while the boot loader is searched for ends with the notice', { skip: !simulator }, async () => {
   await module.command('boot-loader never');
-  await openFirmware();
+  await page.openPage('Firmware', '/firmware');
   await page.click('button', 'Flash firmware…');
   await page.waitText('[data-testid=flash-status]', 'Searching for bootloader…');
   // Cancel once the upload is probing (a cancel before the upload has started its search is not seen).
@@ -120,5 +105,5 @@ test('an upload cancelled while the boot loader is searched for ends with the no
   // The upload has closed the port: the user connects again.
   await page.waitText('[data-testid=connection-block]', 'Disconnected');
   await page.click('.app-sidebar nav a', 'Module');
-  await connect();
+  await page.connectTo(module.port);
 });

@@ -45,10 +45,7 @@ before(async () => {
   await waitForPage(session);
   page = pageSteps(session);
   lines = await page.recordLines();
-  await page.waitUntil(async () => (await page.texts('#port-select option')).some((text) => text.startsWith(module.port)), 'the port list');
-  await page.choose('#port-select', module.port);
-  await page.click('[data-testid=connect-view] button', 'Connect');
-  await page.waitText('[data-testid=module-heading]', 'E8RB');
+  await page.connectTo(module.port);
 });
 
 after(async () => {
@@ -62,11 +59,6 @@ after(async () => {
   }
 });
 
-async function open(entry, path) {
-  await page.click('.app-sidebar nav a', entry);
-  await page.waitUntil(async () => (await page.path()).startsWith(path), `the ${path} page`);
-}
-
 // The button labelled `label` in the stored configuration named `name`.
 async function rowButton(name, label) {
   await session.execute(`for (const row of document.querySelectorAll('[data-testid=stored-row]'))
@@ -78,7 +70,7 @@ const dirtyMarks = () => session.execute(`return [...document.querySelectorAll('
 const received = async (letter) => (await lines.lines()).filter((line) => line.startsWith(letter));
 
 test('two edited channels are written, then the watchdog', { skip: !simulator }, async () => {
-  await open('Channels', '/channels');
+  await page.openPage('Channels', '/channels');
   await page.waitUntil(async () => (await session.execute(`return document.querySelectorAll('[data-testid^=channel-]').length`)) === 8, 'the eight cards');
   await page.choose('[data-testid=channel-2] select', 'direct');
   await page.click('[data-testid=input-5-3]');
@@ -110,7 +102,7 @@ test('two edited channels are written, then the watchdog', { skip: !simulator },
   assert.match(confirmed[0], /^Z2@A/);  // function "direct"
   assert.match(confirmed[1], /^Z5@@@H/);  // input 3 only
 
-  await open('Watchdog', '/watchdog');
+  await page.openPage('Watchdog', '/watchdog');
   await page.waitUntil(() => page.exists('#watchdog-timeout'), 'the watchdog card');
   await page.type('#watchdog-timeout', '3.3', 'change');
   await page.waitUntil(async () => (await page.attribute('[data-testid=watchdog-card]', 'data-dirty')) === 'true', 'the dirty watchdog');
@@ -123,7 +115,7 @@ test('two edited channels are written, then the watchdog', { skip: !simulator },
 });
 
 test('configurations: save, load a preset, delete on confirmation, import, convert, duplicate name', { skip: !simulator }, async () => {
-  await open('Configurations', '/configs');
+  await page.openPage('Configurations', '/configs');
   await page.waitUntil(() => page.exists('[data-testid=save-card] input'), 'the save field');
   await page.type('[data-testid=save-card] input', 'Line A');
   await page.click('[data-testid=save-card] button', 'Save');
@@ -139,7 +131,7 @@ test('configurations: save, load a preset, delete on confirmation, import, conve
   await page.waitUntil(async () => !(await dirtyMarks()).some(Boolean), 'the edits discarded');
 
   // Delete asks first: No keeps the entry, Yes removes it.
-  await open('Configurations', '/configs');
+  await page.openPage('Configurations', '/configs');
   await page.waitUntil(async () => (await storedNames()).includes('Line A'), 'the list');
   await page.clickLater(await rowButton('Line A', 'Delete'));
   assert.equal(await page.alertText(), 'Delete saved configuration "Line A"?');
@@ -174,7 +166,7 @@ test('configurations: save, load a preset, delete on confirmation, import, conve
 });
 
 test('the report shows the module as it answered', { skip: !simulator }, async () => {
-  await open('Module', '/');
+  await page.openPage('Module', '/');
   await page.click('button', 'Protocol');
   await page.waitUntil(async () => (await page.path()).startsWith('/protocol'), 'the report');
   await page.waitUntil(() => page.exists('[data-testid=report-watchdog]'), 'the report sections');

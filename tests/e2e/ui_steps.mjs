@@ -1,9 +1,8 @@
 // Steps the interface scenarios share: the simulated module as a process, and a user's actions on the page
 // (clicks by text, typed fields, chosen options, answered dialogs) with a time-out on every wait.
 import { spawn } from 'node:child_process';
-import { once } from 'node:events';
 
-import { waitFor } from './webdriver.mjs';
+import { stopProcess, waitFor } from './webdriver.mjs';
 
 export const simulator = process.env.RELVO_SIM_MODULE;
 
@@ -37,15 +36,8 @@ export async function startModule() {
 }
 
 // Ends the simulated module (an unplugged adapter when it is still in use) and waits until it is gone.
-export async function stopModule(module, signal = 'SIGTERM') {
-  if (module.child.exitCode !== null || module.child.signalCode !== null) return;
-  const exited = once(module.child, 'exit');
-  module.child.kill(signal);
-  await Promise.race([exited, new Promise((resolve) => setTimeout(resolve, 5000))]);
-  if (module.child.exitCode === null && module.child.signalCode === null) {
-    module.child.kill('SIGKILL');
-    await exited;
-  }
+export function stopModule(module, signal = 'SIGTERM') {
+  return stopProcess(module.child, signal);
 }
 
 // The page's actions, bound to one session.
@@ -148,16 +140,37 @@ export function pageSteps(session) {
         : session.command('POST', '/alert/text', { text }).then(() => session.command('POST', '/alert/accept', {})),
     dismissAlert: () => session.command('POST', '/alert/dismiss', {}),
 
-    // Starts collecting the module's raw lines as the page receives them; `lines()` returns them so far.
-    async recordLines() {
+    // Connects to the simulated module on the dashboard and waits for its card.
+    async connectTo(port) {
+      await steps.waitUntil(async () => (await steps.texts('#port-select option')).some((text) => text.startsWith(port)), 'the port list');
+      await steps.choose('#port-select', port);
+      await steps.click('[data-testid=connect-view] button', 'Connect');
+      await steps.waitText('[data-testid=module-heading]', 'E8RB');
+    },
+
+    // Follows the sidebar entry and waits for its page.
+    async openPage(entry, path) {
+      await steps.click('.app-sidebar nav a', entry);
+      await steps.waitUntil(async () => (await steps.path()).startsWith(path), `the ${path} page`);
+    },
+
+    // Starts collecting the payloads of one event as the page receives them; `events()` returns them so far.
+    async recordEvents(name) {
       await session.executeAsync(`
-        const done = arguments[arguments.length - 1];
-        window.e2eLines = [];
-        window.__shell.listen('serial://line', (line) => e2eLines.push(line)).then(() => done(true));`);
+        const [name, done] = [arguments[0], arguments[arguments.length - 1]];
+        window.e2eEvents ??= {};
+        window.e2eEvents[name] = [];
+        window.__shell.listen(name, (payload) => e2eEvents[name].push(payload)).then(() => done(true));`, [name]);
       return {
-        lines: () => session.execute('return window.e2eLines'),
-        clear: () => session.execute('window.e2eLines = []')
+        events: () => session.execute('return window.e2eEvents[arguments[0]]', [name]),
+        clear: () => session.execute('window.e2eEvents[arguments[0]] = []', [name])
       };
+    },
+
+    // The module's raw lines as the page receives them; `lines()` returns them so far.
+    async recordLines() {
+      const recorder = await steps.recordEvents('serial://line');
+      return { lines: recorder.events, clear: recorder.clear };
     }
   };
   return steps;

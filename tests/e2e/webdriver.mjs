@@ -166,11 +166,8 @@ class Driver {
     this.output = output;
   }
 
-  async stop() {
-    if (this.process.exitCode !== null || this.process.signalCode !== null) return;
-    const exited = new Promise((resolve) => this.process.once('exit', resolve));
-    this.process.kill('SIGTERM');
-    await Promise.race([exited, sleep(5000).then(() => this.process.kill('SIGKILL'))]);
+  stop() {
+    return stopProcess(this.process);
   }
 
   text() {
@@ -233,9 +230,23 @@ export function waitForPage(session) {
 
 // Console messages that the page wrote as errors (the program lets WebKit write the page's console messages
 // to its output streams, which the driver passes on).
+// The console errors among a program's output lines.
+export function consoleErrorLines(output) {
+  return output.split('\n').filter((line) => /CONSOLE (JS )?ERROR/.test(line));
+}
+
 export function consoleErrors(session) {
-  return session.driver
-    .text()
-    .split('\n')
-    .filter((line) => /CONSOLE (JS )?ERROR/.test(line));
+  return consoleErrorLines(session.driver.text());
+}
+
+// Sends `signal` to a child process and waits until it is gone: killed outright if it outlives 5 s.
+export async function stopProcess(child, signal = 'SIGTERM') {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  const exited = new Promise((resolve) => child.once('exit', resolve));
+  child.kill(signal);
+  const ended = await Promise.race([exited.then(() => true), sleep(5000).then(() => false)]);
+  if (!ended) {
+    child.kill('SIGKILL');
+    await exited;
+  }
 }
