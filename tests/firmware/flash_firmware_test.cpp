@@ -19,6 +19,7 @@
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "commands/serial_commands.hpp"
@@ -465,8 +466,13 @@ TEST_F(FlashFirmwareTest, AModuleUnpluggedWhileARecordAwaitsItsAnswerGivesReadFa
 
     const auto answer = flash();
     ASSERT_FALSE(answer.ok());
-    EXPECT_EQ(payload_json(answer.error()),
-              R"j({"code":"read_failed","message":"read failed: early eof","values":{"detail":"early eof"}})j");
+    // The hang-up reaches the waiting read either as the end of the stream or as EIO, whichever the kernel
+    // reports first; both are a failed read.
+    EXPECT_THAT(payload_json(answer.error()),
+                testing::AnyOf(R"j({"code":"read_failed","message":"read failed: early eof",)j"
+                               R"j("values":{"detail":"early eof"}})j",
+                               R"j({"code":"read_failed","message":"read failed: Input/output error (os error 5)",)j"
+                               R"j("values":{"detail":"Input/output error (os error 5)"}})j"));
     EXPECT_EQ(progress().size(), 1u);
     EXPECT_EQ(connected_port_name(), std::nullopt);
 }
