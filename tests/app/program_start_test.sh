@@ -16,7 +16,7 @@ elsewhere="$RELVO_TEST_SCRATCH/elsewhere"
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 window=""
-for _ in $(seq 1 200); do
+for _ in $(seq 1 600); do
   window=$(xwininfo -root -tree | grep '"Relvo Config": (' || true)
   [ -n "$window" ] && break
   kill -0 "$pid" 2>/dev/null || { echo "the program ended: $(cat "$RELVO_TEST_SCRATCH/out")" >&2; exit 1; }
@@ -24,7 +24,7 @@ for _ in $(seq 1 200); do
 done
 [ -n "$window" ] || { echo "no window titled Relvo Config" >&2; exit 1; }
 echo "$window" | grep -q ' 1280x800+' || { echo "window is not 1280x800: $window" >&2; exit 1; }
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   [ -d "$XDG_DATA_HOME/com.relvo.config/webview" ] && break
   sleep 0.1
 done

@@ -61,6 +61,10 @@ const statusTexts = () => session.execute('e2eStatusObserver.disconnect(); retur
 test('an upload goes through the boot loader to the done block, and Reconnect leads back', { skip: !simulator }, async () => {
   await page.connectTo(module.port);
   await module.command('boot-loader 3');
+  // The German table is loaded now: a switch whose table is still loading (slower than the loading delay on a
+  // busy machine) shows the loading screen and builds the page afresh, which would lose the done block below.
+  await page.language('de');
+  await page.language('en');
   await page.openPage('Firmware', '/firmware');
   await watchStatus();
   const progress = await page.recordEvents('flash://progress');

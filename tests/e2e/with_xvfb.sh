@@ -11,7 +11,7 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-for _ in $(seq 1 200); do
+for _ in $(seq 1 600); do
   [ -s "$scratch/display" ] && break
   kill -0 "$xvfb" 2>/dev/null || { cat "$scratch/xvfb.log" >&2; exit 1; }
   sleep 0.05

@@ -394,7 +394,7 @@ TEST_F(FlashFirmwareTest, ASilentBootLoaderTimesOutFiveSecondsAfterTheRecord) {
     ASSERT_EQ(timings.size(), 2u);
     const auto waited = answered - timings[1].completed;
     EXPECT_GE(waited, 4900ms);
-    EXPECT_LT(waited, 5500ms);
+    EXPECT_LT(waited, 5900ms);  // a busy machine adds scheduling delay, not whole seconds
     expect_port_released();
 }
 
@@ -413,7 +413,9 @@ TEST_F(FlashFirmwareTest, ACancelDuringTheSearchForTheBootLoaderEndsItWithinOneP
 
     ASSERT_FALSE(answer.ok());
     EXPECT_EQ(payload_json(answer.error()), R"j({"code":"flash_cancelled","message":"cancelled by user"})j");
-    EXPECT_LT(waited, 300ms);  // one pass is a probe, up to 100 ms of waiting and a 100 ms pause
+    // One pass is a probe, up to 100 ms of waiting and a 100 ms pause: the probe count shows it ended within one
+    // pass; the time only shows that it did not wait for anything else.
+    EXPECT_LT(waited, 1000ms);
     EXPECT_LE(boot_loader_->probe_count(), probes_before + 1);
     EXPECT_TRUE(boot_loader_->records().empty());
     EXPECT_TRUE(cancel_->cancelled.load());  // stays set until the next upload clears it

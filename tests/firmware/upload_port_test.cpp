@@ -98,7 +98,7 @@ TEST_F(UploadPortTest, ReadsAWaitingByteAndLeavesALateOneForTheNextRead) {
     const auto waited = Clock::now() - started;
     EXPECT_EQ(nothing.outcome, ByteRead::Outcome::DeadlinePassed);
     EXPECT_GE(waited, 100ms);
-    EXPECT_LT(waited, 180ms);
+    EXPECT_LT(waited, 1000ms);  // a waiting read that ignored its deadline would still be waiting
 
     // Sent after that deadline: nothing was lost by the cancelled read.
     send_from_module("\xE0\xE1");

@@ -15,6 +15,7 @@ namespace relvo::shell {
 namespace {
 
 using namespace std::chrono_literals;
+using test_support::patience;
 using test_support::spin_until;
 
 const FileDialogRequest save_request{DialogKind::Save, {"JSON", {"json"}}, std::string("Backup 1.json")};
@@ -49,12 +50,12 @@ protected:
     GtkWidget* ask(const FileDialogRequest& request) {
         answer_ = std::async(std::launch::async, [this, request] { return dialogs_.show(request); });
         GtkWidget* dialog = nullptr;
-        spin_until([&] { return (dialog = find_chooser_dialog()) != nullptr; }, 10s);
+        spin_until([&] { return (dialog = find_chooser_dialog()) != nullptr; }, patience);
         return dialog;
     }
 
     std::optional<std::string> answer() {
-        spin_until([&] { return answer_.wait_for(0ms) == std::future_status::ready; }, 10s);
+        spin_until([&] { return answer_.wait_for(0ms) == std::future_status::ready; }, patience);
         return answer_.get();
     }
 
@@ -92,7 +93,7 @@ TEST_F(NativeFileDialogs, CancelAnswersNothing) {
     EXPECT_EQ(gtk_file_chooser_get_action(GTK_FILE_CHOOSER(dialog)), GTK_FILE_CHOOSER_ACTION_OPEN);
     gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
     EXPECT_EQ(answer(), std::nullopt);
-    spin_until([] { return find_chooser_dialog() == nullptr; }, 5s);
+    spin_until([] { return find_chooser_dialog() == nullptr; }, patience);
     EXPECT_EQ(find_chooser_dialog(), nullptr) << "the chooser stays open";
 }
 

@@ -22,6 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test_support::eval_async;
+using test_support::patience;
 using test_support::spin_until;
 
 struct Page {
@@ -105,7 +106,7 @@ protected:
                          }),
                          this);
         window_->show_and_load();
-        ASSERT_TRUE(spin_until([&] { return loads_finished_ > 0; }, 15s)) << "the start page did not load";
+        ASSERT_TRUE(spin_until([&] { return loads_finished_ > 0; }, patience)) << "the start page did not load";
     }
 
     static std::string temp_dir() {
@@ -224,7 +225,7 @@ TEST_F(ShellWindowTest, DeliversEventsFromWorkerThreadsInOrder) {
     for (auto& worker : workers) {
         worker.join();
     }
-    ASSERT_TRUE(spin_until([&] { return call("return got.length") == R"({"ok":1000})"; }, 10s))
+    ASSERT_TRUE(spin_until([&] { return call("return got.length") == R"({"ok":1000})"; }, patience))
         << call("return got.length");
     // Each thread's events arrive in the order it sent them.
     EXPECT_EQ(call("const next = [0, 0, 0, 0]; for (const p of got) { if (p.i !== next[p.t]++) return 'out of order'; }"
@@ -235,7 +236,7 @@ TEST_F(ShellWindowTest, DeliversEventsFromWorkerThreadsInOrder) {
     call("stop(); return true");
     app_->emit("test://tick", "{\"t\":9,\"i\":9}");
     app_->emit("test://other", "\"barrier\"");
-    ASSERT_TRUE(spin_until([&] { return call("return other.length") == R"({"ok":1})"; }, 5s));
+    ASSERT_TRUE(spin_until([&] { return call("return other.length") == R"({"ok":1})"; }, patience));
     EXPECT_EQ(call("return got.length"), R"({"ok":1000})");
 }
 
@@ -260,7 +261,7 @@ TEST_F(ShellWindowTest, ServesEmbeddedFilesWithTheFourTries) {
     for (const auto& c : cases) {
         const int before = loads_finished_;
         webkit_web_view_load_uri(window_->view(), c.uri);
-        ASSERT_TRUE(spin_until([&] { return loads_finished_ > before; }, 10s)) << c.uri;
+        ASSERT_TRUE(spin_until([&] { return loads_finished_ > before; }, patience)) << c.uri;
         EXPECT_EQ(call("return document.title"), std::string(R"({"ok":")") + c.title + "\"}") << c.uri;
     }
 }
@@ -326,7 +327,7 @@ TEST_F(ShellWindowTest, NeverNavigatesOutsideTheApp) {
 }
 
 TEST_F(ShellWindowTest, TheWindowKeepsItsSizeTitleAndIcon) {
-    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(window_->window())); }, 5s));
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(window_->window())); }, patience));
     gtk_window_resize(window_->window(), 800, 600);
     spin_until([] { return false; }, 300ms);
     int width = 0;

@@ -10,6 +10,10 @@
 
 namespace relvo::shell::test_support {
 
+// How long a test waits for something that must happen (a page load, a dialog, an answer) before it fails.
+// Generous on purpose: a busy machine starts web processes slowly, and a passing test never waits this long.
+inline constexpr std::chrono::seconds patience{60};
+
 template <class Done>
 bool spin_until(Done done, std::chrono::milliseconds timeout) {
     const auto end = std::chrono::steady_clock::now() + timeout;
@@ -49,7 +53,7 @@ inline std::string eval_async(WebKitWebView* view, const std::string& body) {
             g_object_unref(value);
         },
         &answer);
-    if (!spin_until([&] { return answer.has_value(); }, std::chrono::seconds(10))) {
+    if (!spin_until([&] { return answer.has_value(); }, patience)) {
         return "script timed out";
     }
     return *answer;

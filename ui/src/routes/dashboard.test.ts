@@ -5,7 +5,7 @@ import { get } from 'svelte/store';
 import { tick } from 'svelte';
 import { connection, editedName, lastError, module } from '$lib/appState';
 import HeaderHost from '$lib/testing/HeaderHost.svelte';
-import { startSession } from '$lib/testing/session';
+import { startSession, TABLE_LOAD_WAIT } from '$lib/testing/session';
 import type { FakeShell } from '$lib/testing/fakeShell';
 import { locale } from '$lib/i18n';
 
@@ -153,7 +153,7 @@ describe('module view', () => {
 		expect(support.target).toBe('_blank');
 		expect(support.href).toMatch(/\/en\/support$/);
 		locale.set('de');
-		await vi.waitFor(() => expect(get(locale)).toBe('de'));
+		await vi.waitFor(() => expect(get(locale)).toBe('de'), TABLE_LOAD_WAIT);
 		await settle();
 		expect((screen.getByRole('link', { name: /Support/ }) as HTMLAnchorElement).href).toMatch(/\/de\/support$/);
 		expect(screen.getByRole('link', { name: /Dokumentation/ })).toBeTruthy();

@@ -6,7 +6,7 @@ import { get } from 'svelte/store';
 import { appState, connection, lastError, module } from '$lib/appState';
 import { locale } from '$lib/i18n';
 import type { FakeShell } from '$lib/testing/fakeShell';
-import { adoptSubscription, installShell, loadLanguage } from '$lib/testing/session';
+import { adoptSubscription, installShell, loadLanguage, TABLE_LOAD_WAIT } from '$lib/testing/session';
 
 const goto = vi.hoisted(() => vi.fn());
 const page = vi.hoisted(() => ({ route: { id: '/' as string | null }, url: new URL('http://localhost/') }));
@@ -124,7 +124,7 @@ describe('navigation', () => {
 		const select = screen.getByLabelText('Language') as HTMLSelectElement;
 		expect([...select.options].map((option) => option.textContent)).toEqual(['English', 'Deutsch']);
 		await fireEvent.change(select, { target: { value: 'de' } });
-		await vi.waitFor(() => expect(get(locale)).toBe('de'));
+		await vi.waitFor(() => expect(get(locale)).toBe('de'), TABLE_LOAD_WAIT);
 		await settle();
 		expect(navLink('Kanäle')).toBeTruthy();
 		expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Kanäle');

@@ -3,6 +3,7 @@ import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { get } from 'svelte/store';
 import { waitLocale } from 'svelte-i18n';
 import { isLoading, locale, LOCALE_STORAGE_KEY, setupI18n } from './index';
+import { TABLE_LOAD_WAIT } from '$lib/testing/session';
 
 // `warns`: the message table's text needs a value the payload lacks, which the console names.
 const cases: { name: string; value: unknown; en: string; de: string; warns?: boolean }[] = [
@@ -66,7 +67,7 @@ describe('formatError', () => {
 		vi.spyOn(navigator, 'language', 'get').mockReturnValue('fr-FR');
 		setupI18n();
 		await waitLocale();
-		await vi.waitFor(() => expect(get(isLoading)).toBe(false));
+		await vi.waitFor(() => expect(get(isLoading)).toBe(false), TABLE_LOAD_WAIT);
 		isLoading.subscribe((value) => loadingSeen.push(value));
 		// the German table "comes quickly": already compiled, so a busy machine cannot hold up its loading
 		await import('./de.json');
@@ -86,7 +87,7 @@ describe('formatError', () => {
 	it('loads German on the switch without the loading screen when the table comes quickly', async () => {
 		locale.set('de');
 		await waitLocale('de');
-		await vi.waitFor(() => expect(get(locale)).toBe('de'));
+		await vi.waitFor(() => expect(get(locale)).toBe('de'), TABLE_LOAD_WAIT);
 		expect(loadingSeen).not.toContain(true);
 		expect(localStorage.getItem(LOCALE_STORAGE_KEY)).toBe('de');
 	});

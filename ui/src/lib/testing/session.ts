@@ -9,6 +9,9 @@ import { createFakeShell, type FakeShell } from './fakeShell';
 
 let stopEvents: (() => void) | undefined;
 
+/** For `vi.waitFor` on a language table: loading one takes far longer than its default second on a busy machine. */
+export const TABLE_LOAD_WAIT = { timeout: 15_000 };
+
 /** Installs a new fake bridge and empties the shared state; ends the previous test's subscription. */
 export function installShell(): FakeShell {
 	stopEvents?.();
