@@ -58,6 +58,11 @@ std::size_t AsyncMutex::waiting_count() const {
     return waiters_.size();
 }
 
+bool AsyncMutex::is_locked() const {
+    const std::lock_guard lock(mutex_);
+    return locked_;
+}
+
 void AsyncMutex::enqueue(Waiter waiter) {
     std::unique_lock lock(mutex_);
     if (locked_) {

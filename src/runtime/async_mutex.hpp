@@ -44,8 +44,9 @@ public:
     // Takes the lock only if it is free and nobody is queued for it.
     std::optional<Guard> try_lock();
 
-    // How many tasks wait for the lock right now (for tests and diagnostics).
+    // How many tasks wait for the lock right now, and whether somebody holds it (for tests and diagnostics).
     std::size_t waiting_count() const;
+    bool is_locked() const;
 
 private:
     // A queued task: its completion and the executor on which it resumes.

@@ -85,9 +85,10 @@ TEST(SendLine, LinesGoOutInTheOrderTheirSendersBeganToWait) {
     ConnectedQuietLink link;
     auto connection = link.state->slot;
     ASSERT_TRUE(connection);
-    // XOFF from the module holds our output: the first sender keeps the writer lock while it waits.
-    link.sim.send_raw("\x13");
-    std::this_thread::sleep_for(20ms);
+    // XOFF from the module holds our output: the first sender keeps the writer lock while it waits. The
+    // terminal takes its input in order, so once the line after the XOFF has been read, the XOFF is in force.
+    link.sim.send_raw("\x13" "Vmark\r");
+    ASSERT_TRUE(link.app.wait_for_event("serial://line", 10s, relvo::test_support::json_text("Vmark")));
     std::atomic<int> finished{0};
     auto start_sender = [&](int sender) {
         asio::co_spawn(link.app.runtime().executor(), [&link, &finished, sender]() -> asio::awaitable<void> {
@@ -95,20 +96,25 @@ TEST(SendLine, LinesGoOutInTheOrderTheirSendersBeganToWait) {
             ++finished;
         }, asio::detached);
     };
-    start_sender(0);
-    std::this_thread::sleep_for(30ms);  // sender 0 holds the writer lock, its write stalled
-    for (int sender = 1; sender < 8; ++sender) {
-        start_sender(sender);
-        const auto deadline = std::chrono::steady_clock::now() + 2s;
-        while (connection->writer.waiting_count() != static_cast<std::size_t>(sender) &&
-               std::chrono::steady_clock::now() < deadline) {
+    // Waits until the condition holds, or gives up after a deadline that a busy machine never reaches.
+    auto wait_until = [](auto condition) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!condition() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(100us);
         }
+        return condition();
+    };
+    start_sender(0);
+    // Sender 0 holds the writer lock, its write stalled.
+    ASSERT_TRUE(wait_until([&] { return connection->writer.is_locked(); }));
+    for (int sender = 1; sender < 8; ++sender) {
+        start_sender(sender);
+        wait_until([&] { return connection->writer.waiting_count() == static_cast<std::size_t>(sender); });
         ASSERT_EQ(connection->writer.waiting_count(), static_cast<std::size_t>(sender));
     }
     EXPECT_EQ(finished.load(), 0);
     link.sim.send_raw("\x11");  // XON
-    ASSERT_TRUE(link.sim.wait_for_lines(9, 2s));
+    ASSERT_TRUE(link.sim.wait_for_lines(9, 10s));
     std::vector<std::string> expected = {"Q"};
     for (int sender = 0; sender < 8; ++sender) {
         expected.push_back(sender_line(sender, 0));
