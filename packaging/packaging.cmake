@@ -1,4 +1,5 @@
-# Installation and the Debian package: the program, its desktop entry and its icons (drawn at build time).
+# Installation and the Debian package: the program, its desktop entry and its icons (drawn at build time: PNGs at
+# three sizes and a scalable SVG, all in the hicolor theme).
 # `cmake --install <build>` installs under the prefix; `cpack -G DEB` (make package) builds the .deb.
 include(GNUInstallDirs)
 
@@ -11,6 +12,7 @@ foreach(icon IN ITEMS "32x32.png;32x32" "128x128.png;128x128" "128x128@2x.png;25
   install(FILES ${RELVO_ICON_DIR}/${file} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps
           RENAME relvo-config.png)
 endforeach()
+install(FILES ${RELVO_ICON_DIR}/relvo-config.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 set(CPACK_PACKAGE_NAME relvo-config)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
