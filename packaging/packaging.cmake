@@ -23,7 +23,11 @@ set(CPACK_PACKAGE_DESCRIPTION
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Relvo Config developers <dev@relvo.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgtk-3-0, libwebkit2gtk-4.1-0, libicu72, libbrotli1, libudev1")
+# Relations to other packages. Depends is computed from the program by dpkg-shlibdeps (dpkg-dev): the packages
+# that hold the libraries it links, as they are named on the system that builds the package (libicu72 on
+# Debian 12), so the package installs wherever it was built. Packages the program works better with but does not
+# need belong in Recommends (CPACK_DEBIAN_PACKAGE_RECOMMENDS), here beside it.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
