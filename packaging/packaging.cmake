@@ -1,4 +1,5 @@
-# Installation and the Debian package: the program, its desktop entry and its icons (drawn at build time).
+# Installation and the Debian package: the program, its desktop entry and its icons (drawn at build time: PNGs at
+# three sizes and a scalable SVG, all in the hicolor theme).
 # `cmake --install <build>` installs under the prefix; `cpack -G DEB` (make package) builds the .deb.
 include(GNUInstallDirs)
 
@@ -11,6 +12,7 @@ foreach(icon IN ITEMS "32x32.png;32x32" "128x128.png;128x128" "128x128@2x.png;25
   install(FILES ${RELVO_ICON_DIR}/${file} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps
           RENAME relvo-config.png)
 endforeach()
+install(FILES ${RELVO_ICON_DIR}/relvo-config.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 set(CPACK_PACKAGE_NAME relvo-config)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -21,7 +23,11 @@ set(CPACK_PACKAGE_DESCRIPTION
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Relvo Config developers <dev@relvo.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgtk-3-0, libwebkit2gtk-4.1-0, libicu72, libbrotli1, libudev1")
+# Relations to other packages. Depends is computed from the program by dpkg-shlibdeps (dpkg-dev): the packages
+# that hold the libraries it links, as they are named on the system that builds the package (libicu72 on
+# Debian 12), so the package installs wherever it was built. Packages the program works better with but does not
+# need belong in Recommends (CPACK_DEBIAN_PACKAGE_RECOMMENDS), here beside it.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -4,12 +4,12 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
-  libboost1.81-dev libudev-dev libicu-dev libbrotli-dev
+  build-essential cmake ninja-build pkg-config git dpkg-dev
+  libboost1.81-dev libudev-dev libicu-dev libbrotli-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
-  xvfb xauth x11-utils imagemagick poppler-utils locales
+  xvfb xauth x11-utils imagemagick poppler-utils locales libgdk-pixbuf2.0-bin librsvg2-common
   nodejs npm
 )
 

@@ -1,51 +1,70 @@
 // Build-time tool: draws the program's icon (a teal tile with the module's eight channel lamps) and writes
-//   32x32.png, 128x128.png, 128x128@2x.png, relvo-config.ico, relvo-config.icns  into <folder>, and
-//   <window_icon.cpp>: the 32 x 32 RGBA image that the window uses, compiled into the program.
-// Usage: make_icons <folder> <window_icon.cpp>. Needs no image library: PNGs use stored (uncompressed) deflate.
+//   32x32.png, 128x128.png, 128x128@2x.png, relvo-config.svg, relvo-config.ico, relvo-config.icns  into <folder>,
+//   and <window_icon.cpp>: the 32 x 32 RGBA image that the window uses, compiled into the program.
+// Usage: make_icons <folder> <window_icon.cpp>. The raster images and the SVG come from one description of the
+// picture, so they show the same thing; libpng writes the PNGs (which the ICO and ICNS embed).
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <png.h>
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct Colour {
-    double r, g, b, a;
+// 8-bit sRGB.
+struct Rgb {
+    int red, green, blue;
 };
 
-// Coverage of the picture at one point in unit coordinates (0..1 both ways); later layers paint over earlier ones.
-Colour sample(double x, double y) {
-    const Colour clear{0, 0, 0, 0};
-    const Colour teal{13 / 255.0, 148 / 255.0, 136 / 255.0, 1};
-    const Colour dark{17 / 255.0, 94 / 255.0, 89 / 255.0, 1};
-    const Colour white{1, 1, 1, 1};
-    // Rounded tile.
-    const double margin = 0.03;
-    const double radius = 0.2;
-    const double cx = std::clamp(x, margin + radius, 1 - margin - radius);
-    const double cy = std::clamp(y, margin + radius, 1 - margin - radius);
-    if (std::hypot(x - cx, y - cy) > radius) {
-        return clear;
-    }
-    // Two rows of four lamps: the upper row lit (white), the lower row dark rings on the tile.
+// The picture, in unit coordinates (0..1 both ways, y downwards): a rounded tile and two rows of four lamps,
+// the upper row lit (white discs), the lower row unlit (white rings round a dark centre).
+constexpr Rgb teal{13, 148, 136};
+constexpr Rgb dark{17, 94, 89};
+constexpr Rgb white{255, 255, 255};
+constexpr double tile_margin = 0.03;
+constexpr double tile_corner_radius = 0.2;
+constexpr double lamp_radius = 0.075;
+constexpr double unlit_centre_radius = 0.045;
+
+enum class LampState { lit, unlit };
+
+struct Lamp {
+    double x, y;
+    LampState state;
+};
+
+constexpr std::array<Lamp, 8> lamps = [] {
+    std::array<Lamp, 8> all{};
     for (int row = 0; row < 2; ++row) {
         for (int column = 0; column < 4; ++column) {
-            const double lx = 0.2 + 0.2 * column;
-            const double ly = row == 0 ? 0.38 : 0.66;
-            const double d = std::hypot(x - lx, y - ly);
-            if (row == 0 && d < 0.075) {
-                return white;
-            }
-            if (row == 1 && d < 0.075) {
-                return d > 0.045 ? white : dark;
-            }
+            all[static_cast<std::size_t>(row * 4 + column)] = {0.2 + 0.2 * column, row == 0 ? 0.38 : 0.66,
+                                                                row == 0 ? LampState::lit : LampState::unlit};
+        }
+    }
+    return all;
+}();
+
+// The colour of the picture at one point; none outside the tile (transparent). The lamps do not overlap.
+std::optional<Rgb> sample(double x, double y) {
+    const double cx = std::clamp(x, tile_margin + tile_corner_radius, 1 - tile_margin - tile_corner_radius);
+    const double cy = std::clamp(y, tile_margin + tile_corner_radius, 1 - tile_margin - tile_corner_radius);
+    if (std::hypot(x - cx, y - cy) > tile_corner_radius) {
+        return std::nullopt;
+    }
+    for (const Lamp& lamp : lamps) {
+        const double d = std::hypot(x - lamp.x, y - lamp.y);
+        if (d < lamp_radius) {
+            return lamp.state == LampState::unlit && d <= unlit_centre_radius ? dark : white;
         }
     }
     return teal;
@@ -60,11 +79,14 @@ Bytes draw(int size) {
             double r = 0, g = 0, b = 0, a = 0;
             for (int sy = 0; sy < samples; ++sy) {
                 for (int sx = 0; sx < samples; ++sx) {
-                    const Colour c = sample((px + (sx + 0.5) / samples) / size, (py + (sy + 0.5) / samples) / size);
-                    r += c.r * c.a;
-                    g += c.g * c.a;
-                    b += c.b * c.a;
-                    a += c.a;
+                    const std::optional<Rgb> c =
+                        sample((px + (sx + 0.5) / samples) / size, (py + (sy + 0.5) / samples) / size);
+                    if (c) {
+                        r += c->red / 255.0;
+                        g += c->green / 255.0;
+                        b += c->blue / 255.0;
+                        a += 1;
+                    }
                 }
             }
             const std::size_t at = static_cast<std::size_t>((py * size + px) * 4);
@@ -78,6 +100,56 @@ Bytes draw(int size) {
         }
     }
     return pixels;
+}
+
+// The same picture as an SVG on a 100 x 100 grid, shown at 256 pixels unless scaled.
+std::string svg() {
+    const auto hex = [](const Rgb& colour) {
+        std::ostringstream out;
+        out << '#' << std::hex << std::setfill('0') << std::setw(2) << colour.red << std::setw(2) << colour.green
+            << std::setw(2) << colour.blue;
+        return out.str();
+    };
+    const auto circle = [&](std::ostream& out, const Lamp& lamp, double radius, const Rgb& colour) {
+        out << "  <circle cx=\"" << 100 * lamp.x << "\" cy=\"" << 100 * lamp.y << "\" r=\"" << 100 * radius
+            << "\" fill=\"" << hex(colour) << "\"/>\n";
+    };
+    std::ostringstream out;
+    out << std::setprecision(6);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 100 100\">\n"
+        << "  <rect x=\"" << 100 * tile_margin << "\" y=\"" << 100 * tile_margin << "\" width=\""
+        << 100 * (1 - 2 * tile_margin) << "\" height=\"" << 100 * (1 - 2 * tile_margin) << "\" rx=\""
+        << 100 * tile_corner_radius << "\" fill=\"" << hex(teal) << "\"/>\n";
+    for (const Lamp& lamp : lamps) {
+        circle(out, lamp, lamp_radius, white);
+        if (lamp.state == LampState::unlit) {
+            circle(out, lamp, unlit_centre_radius, dark);
+        }
+    }
+    out << "</svg>\n";
+    return out.str();
+}
+
+// 8-bit RGBA PNG (not premultiplied), or nothing when libpng fails.
+std::optional<Bytes> png(const Bytes& rgba, int size) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(size);
+    image.height = static_cast<png_uint_32>(size);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t length = 0;
+    if (png_image_write_to_memory(&image, nullptr, &length, 0, rgba.data(), 0, nullptr) == 0) {
+        std::cerr << "make_icons: " << image.message << '\n';
+        return std::nullopt;
+    }
+    Bytes out(length);
+    if (png_image_write_to_memory(&image, out.data(), &length, 0, rgba.data(), 0, nullptr) == 0) {
+        std::cerr << "make_icons: " << image.message << '\n';
+        return std::nullopt;
+    }
+    out.resize(length);
+    return out;
 }
 
 void put_be32(Bytes& out, std::uint32_t v) {
@@ -94,67 +166,6 @@ void put_le16(Bytes& out, std::uint32_t v) {
 void put_le32(Bytes& out, std::uint32_t v) {
     put_le16(out, v & 0xffff);
     put_le16(out, v >> 16);
-}
-
-std::uint32_t crc32(const std::uint8_t* data, std::size_t size) {
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) {
-                c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-            }
-            t[n] = c;
-        }
-        return t;
-    }();
-    std::uint32_t c = 0xffffffffu;
-    for (std::size_t i = 0; i < size; ++i) {
-        c = table[(c ^ data[i]) & 0xff] ^ (c >> 8);
-    }
-    return c ^ 0xffffffffu;
-}
-
-void put_chunk(Bytes& out, const char* type, const Bytes& body) {
-    put_be32(out, static_cast<std::uint32_t>(body.size()));
-    Bytes typed(type, type + 4);
-    typed.insert(typed.end(), body.begin(), body.end());
-    out.insert(out.end(), typed.begin(), typed.end());
-    put_be32(out, crc32(typed.data(), typed.size()));
-}
-
-Bytes png(const Bytes& rgba, int size) {
-    Bytes raw;
-    for (int y = 0; y < size; ++y) {
-        raw.push_back(0);  // no filter
-        const auto row = rgba.begin() + y * size * 4;
-        raw.insert(raw.end(), row, row + size * 4);
-    }
-    Bytes zlib{0x78, 0x01};
-    std::uint32_t s1 = 1, s2 = 0;
-    for (const std::uint8_t byte : raw) {
-        s1 = (s1 + byte) % 65521;
-        s2 = (s2 + s1) % 65521;
-    }
-    for (std::size_t at = 0; at < raw.size() || at == 0; at += 65535) {
-        const std::size_t length = std::min<std::size_t>(65535, raw.size() - at);
-        zlib.push_back(at + length >= raw.size() ? 1 : 0);
-        put_le16(zlib, static_cast<std::uint32_t>(length));
-        put_le16(zlib, static_cast<std::uint32_t>(~length & 0xffff));
-        zlib.insert(zlib.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
-                    raw.begin() + static_cast<std::ptrdiff_t>(at + length));
-    }
-    put_be32(zlib, (s2 << 16) | s1);
-
-    Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    Bytes header;
-    put_be32(header, static_cast<std::uint32_t>(size));
-    put_be32(header, static_cast<std::uint32_t>(size));
-    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter method, no interlace
-    put_chunk(out, "IHDR", header);
-    put_chunk(out, "IDAT", zlib);
-    put_chunk(out, "IEND", {});
-    return out;
 }
 
 // ICO whose images are PNGs (read by every current system).
@@ -221,7 +232,11 @@ int main(int argc, char** argv) {
     const std::string folder = argv[1];
     std::vector<std::pair<int, Bytes>> pngs;
     for (const int size : {16, 32, 48, 128, 256}) {
-        pngs.emplace_back(size, png(draw(size), size));
+        std::optional<Bytes> encoded = png(draw(size), size);
+        if (!encoded) {
+            return 1;
+        }
+        pngs.emplace_back(size, std::move(*encoded));
     }
     const auto png_of = [&](int size) {
         for (const auto& [s, data] : pngs) {
@@ -232,7 +247,8 @@ int main(int argc, char** argv) {
         return Bytes{};
     };
     bool ok = write(folder + "/32x32.png", png_of(32)) && write(folder + "/128x128.png", png_of(128)) &&
-              write(folder + "/128x128@2x.png", png_of(256)) && write(folder + "/relvo-config.ico", ico(pngs)) &&
+              write(folder + "/128x128@2x.png", png_of(256)) && write_if_changed(folder + "/relvo-config.svg", svg()) &&
+              write(folder + "/relvo-config.ico", ico(pngs)) &&
               write(folder + "/relvo-config.icns",
                     icns({{"icp4", png_of(16)}, {"icp5", png_of(32)}, {"ic07", png_of(128)}, {"ic08", png_of(256)}}));
 
