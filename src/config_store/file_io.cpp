@@ -66,32 +66,6 @@ std::string temporary_file_name(unsigned attempt) {
 
 }  // namespace
 
-Result<std::string, IoError> read_whole_file(const std::filesystem::path& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.valid()) {
-        return err(IoError::from_errno(errno));
-    }
-    std::string content;
-    struct stat status {};
-    if (::fstat(file.get(), &status) == 0 && status.st_size > 0) {
-        content.reserve(static_cast<std::size_t>(status.st_size));
-    }
-    char buffer[16384];
-    for (;;) {
-        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return err(IoError::from_errno(errno));
-        }
-        if (count == 0) {
-            return content;
-        }
-        content.append(buffer, static_cast<std::size_t>(count));
-    }
-}
-
 Result<void, IoError> write_whole_file(const std::filesystem::path& path, std::string_view content) {
     FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (!file.valid()) {

@@ -1,18 +1,15 @@
-// Whole-file reads and writes with errors as values: the plain read and write that export and import use,
-// and the atomic replacement that saving uses. Knows nothing of names, JSON or configurations.
+// Whole-file writes with errors as values: the plain write that export uses, and the atomic replacement
+// that saving uses. Knows nothing of names, JSON or configurations. Reading is base/whole_file.hpp's, for
+// every file the program reads.
 #pragma once
 
 #include <filesystem>
-#include <string>
 #include <string_view>
 
 #include "base/io_error.hpp"
 #include "base/result.hpp"
 
 namespace relvo::config_store {
-
-// The whole content of the file (a directory fails with "Is a directory").
-Result<std::string, IoError> read_whole_file(const std::filesystem::path& path);
 
 // Creates the file or truncates it, then writes the whole text.
 Result<void, IoError> write_whole_file(const std::filesystem::path& path, std::string_view content);

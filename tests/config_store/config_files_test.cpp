@@ -10,11 +10,13 @@
 #include <sstream>
 
 #include "config_store/config_list.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace relvo::config_store {
 namespace {
 
+using namespace std::chrono_literals;
 using protocol::ConfigStoreError;
 using protocol::StoredConfig;
 using test_support::TempDir;
@@ -249,6 +251,25 @@ TEST_F(ConfigFiles, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {
               "io error on " + (directory / "Pump.json").string() + ": File too large (os error 27)");
     EXPECT_EQ(read_text(directory / "Pump.json"), old_text);
     EXPECT_EQ(entries(directory), std::vector<std::string>{"Pump.json"});
+}
+
+// Entries that are no regular file: a named pipe would hold a reader in open() for good, and a link to
+// /dev/zero would be read without end. Both are refused at once, as I/O errors on their path.
+TEST_F(ConfigFiles, ANamedPipeOrADeviceInPlaceOfTheFileIsRefusedAtOnce) {
+    std::filesystem::create_directories(directory);
+    const test_support::NamedPipe pipe(directory / "Pipe.json");
+    const auto from_pipe = test_support::answer_within(10s, pipe, [&] { return read_config_file(directory, "Pipe"); });
+    ASSERT_TRUE(from_pipe.has_value());
+    ASSERT_FALSE(from_pipe->ok());
+    EXPECT_EQ(protocol::config_store_error_display(from_pipe->error()),
+              "io error on " + pipe.path().string() + ": not a regular file");
+
+    // Only now that a pipe is refused: a reader that took the endless device would fill the memory.
+    test_support::link_to_endless_device(directory / "Zero.json");
+    const auto from_device = read_config_file(directory, "Zero");
+    ASSERT_FALSE(from_device.ok());
+    EXPECT_EQ(protocol::config_store_error_display(from_device.error()),
+              "io error on " + (directory / "Zero.json").string() + ": not a regular file");
 }
 
 }  // namespace
