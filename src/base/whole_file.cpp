@@ -9,24 +9,45 @@
 
 namespace relvo {
 
+namespace {
+
+// Nothing for a regular file; the error for a directory ("Is a directory", the text a read of one gives)
+// and for every other kind.
+Result<void, IoError> refuse_unless_regular(const struct stat& status) {
+    if (S_ISREG(status.st_mode)) {
+        return {};
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return err(IoError::from_errno(EISDIR));
+    }
+    return err(IoError::of_kind(io_kind::not_regular_file));
+}
+
+}  // namespace
+
 Result<RegularFile, IoError> RegularFile::open(const std::filesystem::path& path) {
-    // O_NONBLOCK: a named pipe opens at once instead of waiting for a writer, and a terminal or modem line
-    // does not wait for its carrier; O_NOCTTY: a terminal never becomes this process's controlling one.
-    // On a regular file the flag changes nothing for the reads that follow.
+    // Looked at first, so a device is never opened at all: opening one may already act on it (a serial
+    // line raises its modem lines).
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return err(IoError::from_errno(errno));
+    }
+    if (auto kind = refuse_unless_regular(status); !kind) {
+        return err(std::move(kind).error());
+    }
+    // Checked again on what was opened, in case the name was changed in between. O_NONBLOCK: a named pipe
+    // put there meanwhile opens at once instead of waiting for a writer; O_NOCTTY: a terminal never becomes
+    // this process's controlling one. On a regular file the flag changes nothing for the reads.
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) {
         return err(IoError::from_errno(errno));
     }
     RegularFile file(descriptor, 0);
-    struct stat status {};
     if (::fstat(descriptor, &status) != 0) {
         return err(IoError::from_errno(errno));
     }
-    if (S_ISDIR(status.st_mode)) {
-        return err(IoError::from_errno(EISDIR));  // the text a read of a directory gives
-    }
-    if (!S_ISREG(status.st_mode)) {
-        return err(IoError::of_kind(io_kind::not_regular_file));
+    if (auto kind = refuse_unless_regular(status); !kind) {
+        return err(std::move(kind).error());
     }
     file.size_ = static_cast<std::uint64_t>(status.st_size);
     return file;

@@ -1,6 +1,6 @@
 // Reads whole regular files, with errors as values. Every file the program reads goes through here: it is
-// opened without waiting (a named pipe would hold an ordinary open() until a writer comes, a device could
-// be read without end), refused unless it is a regular file, and its size is known before anything is
+// refused unless it is a regular file (a named pipe would hold an ordinary open() until a writer comes, a
+// device could be read without end), opened without waiting, and its size is known before anything is
 // read. Knows nothing of what the content means; writes nothing.
 #pragma once
 
@@ -17,7 +17,7 @@ namespace relvo {
 class RegularFile {
 public:
     // Follows links. A directory fails with "Is a directory", as a read of it would; a named pipe, a device
-    // or a socket fails with io_kind::not_regular_file, before anything is read or waited for.
+    // or a socket fails with io_kind::not_regular_file, looked up by its metadata and so never opened.
     static Result<RegularFile, IoError> open(const std::filesystem::path& path);
 
     RegularFile(RegularFile&& other) noexcept;

@@ -74,7 +74,6 @@ TEST(WholeFile, WhatIsNoRegularFileIsRefusedBeforeAnythingIsRead) {
         ASSERT_FALSE(read.ok()) << path;
         EXPECT_EQ(read.error(), IoError::of_kind(io_kind::not_regular_file)) << path;
     }
-    // A socket cannot be opened at all, and says so.
     const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -82,7 +81,7 @@ TEST(WholeFile, WhatIsNoRegularFileIsRefusedBeforeAnythingIsRead) {
     ASSERT_LT(socket_path.size(), sizeof address.sun_path);
     std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
     ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    EXPECT_EQ(read_whole_file(socket_path).error(), IoError::from_errno(ENXIO));
+    EXPECT_EQ(read_whole_file(socket_path).error(), IoError::of_kind(io_kind::not_regular_file));
     ::close(listener);
 }
 
