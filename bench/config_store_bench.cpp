@@ -5,11 +5,11 @@
 
 #include <memory>
 
+#include "base/whole_file.hpp"
 #include "commands/config_commands.hpp"
 #include "commands/config_matching.hpp"
 #include "config_store/config_files.hpp"
 #include "config_store/config_list.hpp"
-#include "config_store/file_io.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -96,7 +96,7 @@ void BM_ReadAllFilesFloor(benchmark::State& state) {
     for (auto _ : state) {
         std::size_t bytes = 0;
         for (const auto& file : store.files) {
-            const auto content = config_store::read_whole_file(file);
+            const auto content = read_whole_file(file);
             bytes += content.ok() ? content->size() : 0;
         }
         benchmark::DoNotOptimize(bytes);

@@ -14,6 +14,8 @@ inline constexpr std::string_view write_zero = "write zero";
 inline constexpr std::string_view unexpected_eof = "early eof";
 inline constexpr std::string_view invalid_utf8 = "stream did not contain valid UTF-8";
 inline constexpr std::string_view invalid_data = "invalid data";
+// A named pipe, a device or a socket where a file was to be read.
+inline constexpr std::string_view not_regular_file = "not a regular file";
 }  // namespace io_kind
 
 struct IoError {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "base/whole_file.hpp"
 #include "config_store/config_dir.hpp"
 #include "config_store/config_files.hpp"
 #include "config_store/file_io.hpp"
@@ -56,7 +57,7 @@ Result<std::optional<protocol::StoredConfig>, protocol::CommandError> import_con
         return std::optional<protocol::StoredConfig>{};
     }
     const std::filesystem::path path(*chosen);
-    auto content = config_store::read_whole_file(path);
+    auto content = read_whole_file(path);
     if (!content) {
         return err(io_error(path, std::move(content).error()));
     }
@@ -74,7 +75,16 @@ Result<std::optional<protocol::StoredConfig>, protocol::CommandError> import_leg
         return std::optional<protocol::StoredConfig>{};
     }
     const std::filesystem::path path(*chosen);
-    auto content = config_store::read_whole_file(path);
+    auto file = RegularFile::open(path);
+    if (!file) {
+        return err(io_error(path, std::move(file).error()));
+    }
+    // A file of the wrong size is refused by its size alone, before a byte of it is read: a huge one
+    // would otherwise be read whole into memory first.
+    if (auto size = legacy_config::check_legacy_image_size(file->size()); !size) {
+        return err(io_error(path, IoError::with_message(io_kind::invalid_data, std::move(size).error())));
+    }
+    auto content = file->read_all();
     if (!content) {
         return err(io_error(path, std::move(content).error()));
     }

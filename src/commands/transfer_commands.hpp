@@ -1,6 +1,7 @@
 // The bodies of export_config, import_config and import_legacy_config: configurations to and from files
 // anywhere on the disk, through the shell's native file dialogs. Each runs on a runtime worker, which the
 // dialog blocks until the user closes it. Imports only answer the configuration; nothing is saved or sent.
+// A chosen path that is no regular file (a named pipe, a device) fails an import with config_io at once.
 #pragma once
 
 #include <optional>
@@ -23,7 +24,8 @@ Result<void, protocol::CommandError> export_config(shell::AppHandle& app, std::s
 Result<std::optional<protocol::StoredConfig>, protocol::CommandError> import_config(shell::AppHandle& app);
 
 // Open dialog "Legacy config"/"cfg"; the file's bytes are converted from the old 985-byte format. A
-// refused image fails with config_io on the chosen path, the converter's message as its text.
+// refused image fails with config_io on the chosen path, the converter's message as its text. A file whose
+// size is not 985 bytes fails so on its size alone, before it is read.
 Result<std::optional<protocol::StoredConfig>, protocol::CommandError> import_legacy_config(shell::AppHandle& app);
 
 }  // namespace relvo::commands

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "base/whole_file.hpp"
 #include "config_store/config_name.hpp"
 #include "config_store/file_io.hpp"
 

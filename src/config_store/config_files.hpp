@@ -13,7 +13,8 @@ namespace relvo::config_store {
 
 // The configuration held in "<trimmed name>.json", with its stored version. Fails with the name rules'
 // errors, config_not_found (the file's metadata cannot be read), config_io (the file cannot be read, e.g.
-// it is a directory) or config_parse (the content is no configuration; the text carries the position).
+// it is a directory, or a named pipe or a device, which are refused before anything is read or waited
+// for) or config_parse (the content is no configuration; the text carries the position).
 Result<protocol::StoredConfig, protocol::ConfigStoreError> read_config_file(const std::filesystem::path& directory,
                                                                           std::string_view name);
 

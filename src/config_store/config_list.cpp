@@ -32,6 +32,21 @@ bool is_valid_utf8(std::string_view text) {
     return true;
 }
 
+// A named pipe, a device or a socket, or a link to one, is no configuration: it could never be loaded.
+// Files and directories stay, and so does a link whose target cannot be looked up (a dangling one), as any
+// entry the listing names. Only metadata is asked for, so nothing here can wait on the entry.
+bool is_file_or_directory(int directory_fd, const char* name, const struct stat& entry_status) {
+    struct stat target_status {};
+    const struct stat* status = &entry_status;
+    if (S_ISLNK(entry_status.st_mode)) {
+        if (::fstatat(directory_fd, name, &target_status, 0) != 0) {
+            return true;
+        }
+        status = &target_status;
+    }
+    return S_ISREG(status->st_mode) || S_ISDIR(status->st_mode);
+}
+
 // The stem of "<stem>.json": the extension is what follows the last "." unless that "." is the first
 // character (".json" alone has no extension). Anything else gives nothing.
 std::optional<std::string_view> json_stem(std::string_view file_name) {
@@ -80,6 +95,9 @@ Result<std::vector<ConfigInfo>, protocol::ConfigStoreError> list_config_files(co
         ConfigInfo info{std::string(*stem), std::nullopt};
         struct stat entry_status {};
         if (::fstatat(directory_fd, entry->d_name, &entry_status, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (!is_file_or_directory(directory_fd, entry->d_name, entry_status)) {
+                continue;
+            }
             info.saved_at_ms = milliseconds_since_epoch(entry_status.st_mtim.tv_sec, entry_status.st_mtim.tv_nsec);
         }
         infos.push_back(std::move(info));

@@ -21,7 +21,8 @@ struct ConfigInfo {
 };
 
 // The entries "<stem>.json" of the directory (extension compared exactly; the stem must be valid UTF-8;
-// files and directories alike; the stem is not held against the name rules), sorted by sort_config_infos.
+// files and directories alike, but no named pipe, device or socket, nor a link to one; the stem is not held
+// against the name rules), sorted by sort_config_infos.
 // A directory that does not exist (or whose metadata cannot be read) gives the empty list; one that exists
 // but cannot be opened for listing gives config_io with the directory's path. Entries the listing cannot
 // deliver are skipped.

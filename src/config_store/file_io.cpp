@@ -1,13 +1,20 @@
 #include "config_store/file_io.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace relvo::config_store {
 
@@ -38,6 +45,11 @@ private:
     int fd_;
 };
 
+struct DirectoryCloser {
+    void operator()(DIR* directory) const { ::closedir(directory); }
+};
+using DirectoryHandle = std::unique_ptr<DIR, DirectoryCloser>;
+
 Result<void, IoError> write_all(int fd, std::string_view content) {
     while (!content.empty()) {
         const ssize_t written = ::write(fd, content.data(), content.size());
@@ -55,42 +67,95 @@ Result<void, IoError> write_all(int fd, std::string_view content) {
     return {};
 }
 
-// A name for the temporary file that no other save of this process uses and that a stale file of an
-// earlier process is unlikely to hold; O_EXCL settles the rest.
+// The temporary file's name: ".relvo-save-<pid>-<counter>-<ticks>.tmp", all three decimal. The pid lets a
+// later save tell a file of a killed save from one of a save still running; the counter keeps the saves of
+// one process apart, and the clock's low 24 bits make a stale file of an earlier process with the same pid
+// unlikely to hold the name; O_EXCL settles the rest.
+constexpr std::string_view TEMPORARY_PREFIX = ".relvo-save-";
+constexpr std::string_view TEMPORARY_SUFFIX = ".tmp";
+constexpr std::uint64_t TICKS_MASK = 0xFFFFFF;
+
 std::string temporary_file_name(unsigned attempt) {
     static std::atomic<std::uint64_t> counter{0};
     const auto ticks = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    return ".relvo-save-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + "-" +
-           std::to_string((ticks ^ attempt) & 0xFFFFFFu) + ".tmp";
+    return std::string(TEMPORARY_PREFIX) + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) +
+           "-" + std::to_string((ticks ^ attempt) & TICKS_MASK) + std::string(TEMPORARY_SUFFIX);
+}
+
+// A field of temporary_file_name as std::to_string writes it: digits only, no leading zero, no overflow.
+std::optional<std::uint64_t> decimal_field(std::string_view digits) {
+    if (digits.empty() || (digits.size() > 1 && digits.front() == '0')) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc{} || end != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// The pid in a name that temporary_file_name could have made, or nothing for any other name.
+std::optional<pid_t> temporary_file_owner(std::string_view name) {
+    if (!name.starts_with(TEMPORARY_PREFIX) || !name.ends_with(TEMPORARY_SUFFIX)) {
+        return std::nullopt;
+    }
+    name.remove_prefix(TEMPORARY_PREFIX.size());
+    name.remove_suffix(TEMPORARY_SUFFIX.size());
+    const auto first_dash = name.find('-');
+    const auto second_dash = first_dash == std::string_view::npos ? first_dash : name.find('-', first_dash + 1);
+    if (second_dash == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto pid = decimal_field(name.substr(0, first_dash));
+    const auto counter = decimal_field(name.substr(first_dash + 1, second_dash - first_dash - 1));
+    const auto ticks = decimal_field(name.substr(second_dash + 1));
+    if (!pid || !counter || !ticks || *ticks > TICKS_MASK || *pid == 0 ||
+        *pid > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max())) {
+        return std::nullopt;
+    }
+    return static_cast<pid_t>(*pid);
+}
+
+// Only "no such process" counts as gone: a process of another user (EPERM) runs all the same.
+bool process_is_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// A save killed between creating its temporary file and the rename leaves that file behind for good; each
+// later save clears such files away. Best effort: whatever cannot be listed or removed stays, and the save
+// it follows has succeeded all the same.
+void remove_leftovers_of_killed_saves(const std::filesystem::path& directory) {
+    DirectoryHandle handle(::opendir(directory.c_str()));
+    if (!handle) {
+        return;
+    }
+    const int directory_fd = ::dirfd(handle.get());
+    while (const dirent* entry = ::readdir(handle.get())) {
+        const auto owner = temporary_file_owner(entry->d_name);
+        if (!owner || !process_is_gone(*owner)) {
+            continue;
+        }
+        // A link or a directory under such a name was not made by a save.
+        struct stat status {};
+        if (::fstatat(directory_fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)) {
+            ::unlinkat(directory_fd, entry->d_name, 0);
+        }
+    }
+}
+
+// Until the directory itself is on the disk, a power loss may undo the rename and bring the old name back.
+Result<void, IoError> flush_directory(const std::filesystem::path& directory) {
+    FileDescriptor handle(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!handle.valid()) {
+        return err(IoError::from_errno(errno));
+    }
+    // A file system that cannot flush a directory says EINVAL; there is nothing more to be done there.
+    if (::fsync(handle.get()) != 0 && errno != EINVAL) {
+        return err(IoError::from_errno(errno));
+    }
+    return {};
 }
 
 }  // namespace
-
-Result<std::string, IoError> read_whole_file(const std::filesystem::path& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.valid()) {
-        return err(IoError::from_errno(errno));
-    }
-    std::string content;
-    struct stat status {};
-    if (::fstat(file.get(), &status) == 0 && status.st_size > 0) {
-        content.reserve(static_cast<std::size_t>(status.st_size));
-    }
-    char buffer[16384];
-    for (;;) {
-        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return err(IoError::from_errno(errno));
-        }
-        if (count == 0) {
-            return content;
-        }
-        content.append(buffer, static_cast<std::size_t>(count));
-    }
-}
 
 Result<void, IoError> write_whole_file(const std::filesystem::path& path, std::string_view content) {
     FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
@@ -107,7 +172,7 @@ Result<void, IoError> write_whole_file(const std::filesystem::path& path, std::s
 }
 
 Result<void, IoError> replace_file_atomically(const std::filesystem::path& path, std::string_view content) {
-    const std::filesystem::path directory = path.parent_path();
+    const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : ".";
     std::filesystem::path temporary;
     int fd = -1;
     for (unsigned attempt = 0; fd < 0; ++attempt) {
@@ -135,7 +200,8 @@ Result<void, IoError> replace_file_atomically(const std::filesystem::path& path,
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         return fail(IoError::from_errno(errno));
     }
-    return {};
+    remove_leftovers_of_killed_saves(directory);
+    return flush_directory(directory);
 }
 
 }  // namespace relvo::config_store

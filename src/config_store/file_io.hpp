@@ -1,9 +1,9 @@
-// Whole-file reads and writes with errors as values: the plain read and write that export and import use,
-// and the atomic replacement that saving uses. Knows nothing of names, JSON or configurations.
+// Whole-file writes with errors as values: the plain write that export uses, and the atomic replacement
+// that saving uses, which also clears away what killed saves left. Knows nothing of names, JSON or
+// configurations. Reading is base/whole_file.hpp's, for every file the program reads.
 #pragma once
 
 #include <filesystem>
-#include <string>
 #include <string_view>
 
 #include "base/io_error.hpp"
@@ -11,17 +11,22 @@
 
 namespace relvo::config_store {
 
-// The whole content of the file (a directory fails with "Is a directory").
-Result<std::string, IoError> read_whole_file(const std::filesystem::path& path);
-
 // Creates the file or truncates it, then writes the whole text.
 Result<void, IoError> write_whole_file(const std::filesystem::path& path, std::string_view content);
 
 // Replaces the file's content so that a crash or a failed write leaves either the old content or the new
 // one, never a mix: the text goes to a new temporary file beside the target, is flushed to disk, and the
-// temporary file is renamed over the target. On any failure the temporary file is removed and the target
-// is untouched. The temporary name begins with "." and does not end in ".json", so even a file left by a
-// crash is never listed as a configuration. The new file gets the default mode (0666 less the umask).
+// temporary file is renamed over the target. On any failure up to the rename the temporary file is removed
+// and the target is untouched. After the rename the directory is flushed too, so the new name survives a
+// power loss, not only a crash; should that flush fail, the failure is reported although the target
+// already holds the new content. The new file gets the default mode (0666 less the umask).
+//
+// The temporary name is ".relvo-save-<pid>-<counter>-<ticks>.tmp": it begins with "." and does not end in
+// ".json", so even a file left by a crash is never listed as a configuration, and it names the process
+// that made it. After a successful replacement, such files of processes that no longer run (saves killed
+// before their rename) are removed from the directory; a file of a running process (a save in progress),
+// a name that does not follow the pattern exactly, and anything but a regular file are left alone, and a
+// failure to remove one is no failure of the save.
 Result<void, IoError> replace_file_atomically(const std::filesystem::path& path, std::string_view content);
 
 }  // namespace relvo::config_store

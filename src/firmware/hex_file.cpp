@@ -1,11 +1,6 @@
 #include "firmware/hex_file.hpp"
 
-#include <cerrno>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "base/whole_file.hpp"
 #include "text/utf8.hpp"
 
 namespace relvo::firmware {
@@ -27,50 +22,14 @@ bool is_valid_utf8(std::string_view bytes) {
     return true;
 }
 
-// Closes the descriptor on every path out of the read.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
-    ~FileDescriptor() {
-        if (descriptor_ >= 0) {
-            ::close(descriptor_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return descriptor_; }
-
-private:
-    int descriptor_;
-};
-
 }  // namespace
 
 Result<std::string, IoError> read_utf8_file(const std::string& path) {
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) {
-        return err(IoError::from_errno(errno));
+    auto content = read_whole_file(path);
+    if (!content) {
+        return content;
     }
-    std::string content;
-    struct stat status {};
-    if (::fstat(file.get(), &status) == 0 && status.st_size > 0) {
-        content.reserve(static_cast<std::size_t>(status.st_size));
-    }
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return err(IoError::from_errno(errno));  // a directory ends here with "Is a directory"
-        }
-        if (count == 0) {
-            break;
-        }
-        content.append(buffer, static_cast<std::size_t>(count));
-    }
-    if (!is_valid_utf8(content)) {
+    if (!is_valid_utf8(*content)) {
         return err(IoError::of_kind(io_kind::invalid_utf8));
     }
     return content;

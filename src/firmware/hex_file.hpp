@@ -24,7 +24,8 @@ namespace relvo::firmware {
 // The kind of I/O error given when the blocking work itself could not be carried out.
 inline constexpr std::string_view BACKGROUND_TASK_FAILED = "background task failed";
 
-// Blocking: the whole file, which must be valid UTF-8 ("stream did not contain valid UTF-8" otherwise).
+// Blocking: the whole file, which must be a regular file (a named pipe or a device fails at once with
+// "not a regular file") and valid UTF-8 ("stream did not contain valid UTF-8" otherwise).
 Result<std::string, IoError> read_utf8_file(const std::string& path);
 
 // Runs the blocking read on the pool and resumes the caller on its own executor.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "text/utf8.hpp"
 
@@ -65,9 +66,16 @@ std::vector<std::uint8_t> bytes_until_nul(std::span<const std::uint8_t> field) {
     return {field.begin(), end};
 }
 
+Result<void, std::string> check_legacy_image_size(std::uint64_t byte_count) {
+    if (byte_count != LEGACY_IMAGE_SIZE) {
+        return err("expected " + std::to_string(LEGACY_IMAGE_SIZE) + " bytes, got " + std::to_string(byte_count));
+    }
+    return {};
+}
+
 Result<protocol::StoredConfig, std::string> parse_legacy_config(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() != LEGACY_IMAGE_SIZE) {
-        return err("expected " + std::to_string(LEGACY_IMAGE_SIZE) + " bytes, got " + std::to_string(bytes.size()));
+    if (auto size = check_legacy_image_size(bytes.size()); !size) {
+        return err(std::move(size).error());
     }
     protocol::StoredConfig config;
     config.version = 1;

@@ -24,6 +24,10 @@ inline constexpr std::size_t CHANNEL_RECORD_LENGTH = 8;
 // The first failing check of the first failing record decides; nothing partial is returned.
 Result<protocol::StoredConfig, std::string> parse_legacy_config(std::span<const std::uint8_t> bytes);
 
+// Nothing for an image of exactly LEGACY_IMAGE_SIZE bytes, else the text "expected 985 bytes, got N". The
+// size alone decides, so a file's size can be checked before the file is read.
+Result<void, std::string> check_legacy_image_size(std::uint64_t byte_count);
+
 // The bytes of the field before its first 0 byte, or all of them when it holds none.
 std::vector<std::uint8_t> bytes_until_nul(std::span<const std::uint8_t> field);
 

@@ -11,11 +11,13 @@
 #include "json/writer.hpp"
 #include "presets/presets.hpp"
 #include "support/recording_app.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace relvo::commands {
 namespace {
 
+using namespace std::chrono_literals;
 using protocol::ChannelList;
 using protocol::StoredConfig;
 using protocol::Watchdog;
@@ -114,6 +116,23 @@ TEST_F(ConfigMatching, SavedConfigurations) {
     std::filesystem::create_directory(configs / "Folder.json");
 
     EXPECT_EQ(match(module_channels(), module_watchdog), (Names{"Newer", "Older", "Undated"}));
+}
+
+// The matching runs on the window thread: a named pipe among the saved files, read as a file, would freeze
+// the window for good, and a link to /dev/zero would fill the memory. Both are passed over at once.
+TEST_F(ConfigMatching, ANamedPipeOrADeviceAmongTheSavedFilesIsPassedOverAtOnce) {
+    const StoredConfig matching = config_of(module_channels(), module_watchdog);
+    put_config("Saved", matching, 1700000000);
+    const test_support::NamedPipe pipe(configs / "Pipe.json");
+    const auto with_pipe =
+        test_support::answer_within(10s, pipe, [&] { return find_matching_configs(app, module_channels(), module_watchdog); });
+    ASSERT_TRUE(with_pipe.has_value());
+    ASSERT_TRUE(with_pipe->ok());
+    EXPECT_EQ(with_pipe->value(), Names{"Saved"});
+
+    // Only now that the pipe is passed over: a reader that took the endless device would fill the memory.
+    test_support::link_to_endless_device(configs / "Zero.json");
+    EXPECT_EQ(match(module_channels(), module_watchdog), Names{"Saved"});
 }
 
 TEST_F(ConfigMatching, NoDeduplication) {

@@ -2,17 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
 #include "json/writer.hpp"
 #include "legacy_config/legacy_config.hpp"
 #include "support/recording_app.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace relvo::commands {
 namespace {
 
+using namespace std::chrono_literals;
 using protocol::StoredConfig;
 using shell::DialogKind;
 using test_support::TempDir;
@@ -246,6 +251,64 @@ TEST_F(TransferCommands, LegacyConversionFailureIsInternalNamingThePath) {
         expected += "}}";
         EXPECT_EQ(payload_of(imported.error()), expected);
     }
+}
+
+// The imports read on a runtime worker: a named pipe picked in the dialog would hold that worker in open()
+// for good, and /dev/zero would be read until the memory runs out. Both are refused at once, as I/O errors
+// on the chosen path.
+TEST_F(TransferCommands, ANamedPipeOrADevicePickedInAnImportDialogIsRefusedAtOnce) {
+    using Import = Result<std::optional<StoredConfig>, protocol::CommandError> (*)(shell::AppHandle&);
+    const struct {
+        const char* command;
+        Import import;
+        const char* extension;
+    } cases[] = {
+        {"import_config", &import_config, "json"},
+        {"import_legacy_config", &import_legacy_config, "cfg"},
+    };
+    for (const auto& command : cases) {
+        const test_support::NamedPipe pipe(outside / (std::string("pipe-") + command.command + "." + command.extension));
+        app.push_dialog_answer(pipe.path().string());
+        const auto from_pipe = test_support::answer_within(10s, pipe, [&] { return command.import(app); });
+        ASSERT_TRUE(from_pipe.has_value()) << command.command;
+        ASSERT_FALSE(from_pipe->ok()) << command.command;
+        EXPECT_EQ(message_of(from_pipe->error()), "io error on " + pipe.path().string() + ": not a regular file")
+            << command.command;
+        EXPECT_TRUE(payload_of(from_pipe->error()).starts_with(R"({"code":"internal",)")) << command.command;
+    }
+    // Only now that pipes are refused: a reader that took the endless device would fill the memory.
+    for (const auto& command : cases) {
+        const auto link = outside / (std::string("zero-") + command.command + "." + command.extension);
+        test_support::link_to_endless_device(link);
+        app.push_dialog_answer(link.string());
+        const auto from_device = command.import(app);
+        ASSERT_FALSE(from_device.ok()) << command.command;
+        EXPECT_EQ(message_of(from_device.error()), "io error on " + link.string() + ": not a regular file")
+            << command.command;
+    }
+}
+
+// The peak memory of this process so far, in bytes.
+std::size_t peak_memory() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::size_t>(usage.ru_maxrss) * 1024u;
+}
+
+// A legacy file has exactly 985 bytes; one of another size is refused by its size alone. A 1 GiB file (a
+// sparse one, so it takes no disk) must not be read into memory first.
+TEST_F(TransferCommands, ALegacyFileOfAnotherSizeIsRefusedWithoutBeingRead) {
+    const auto source = outside / "huge.cfg";
+    std::ofstream(source, std::ios::binary).close();
+    constexpr off_t one_gibibyte = off_t{1} << 30;
+    ASSERT_EQ(::truncate(source.c_str(), one_gibibyte), 0);
+    const std::size_t peak_before = peak_memory();
+
+    app.push_dialog_answer(source.string());
+    const auto imported = import_legacy_config(app);
+    ASSERT_FALSE(imported.ok());
+    EXPECT_EQ(message_of(imported.error()), "io error on " + source.string() + ": expected 985 bytes, got 1073741824");
+    EXPECT_LT(peak_memory() - peak_before, std::size_t{64} << 20) << "the file was read into memory";
 }
 
 TEST(TransferCommandsUnresolved, ExportNeedsTheDirectoryImportsDoNot) {

@@ -2,19 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "config_store/config_list.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace relvo::config_store {
 namespace {
 
+using namespace std::chrono_literals;
 using protocol::ConfigStoreError;
 using protocol::StoredConfig;
 using test_support::TempDir;
@@ -249,6 +255,159 @@ TEST_F(ConfigFiles, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {
               "io error on " + (directory / "Pump.json").string() + ": File too large (os error 27)");
     EXPECT_EQ(read_text(directory / "Pump.json"), old_text);
     EXPECT_EQ(entries(directory), std::vector<std::string>{"Pump.json"});
+}
+
+// Entries that are no regular file: a named pipe would hold a reader in open() for good, and a link to
+// /dev/zero would be read without end. Both are refused at once, as I/O errors on their path.
+TEST_F(ConfigFiles, ANamedPipeOrADeviceInPlaceOfTheFileIsRefusedAtOnce) {
+    std::filesystem::create_directories(directory);
+    const test_support::NamedPipe pipe(directory / "Pipe.json");
+    const auto from_pipe = test_support::answer_within(10s, pipe, [&] { return read_config_file(directory, "Pipe"); });
+    ASSERT_TRUE(from_pipe.has_value());
+    ASSERT_FALSE(from_pipe->ok());
+    EXPECT_EQ(protocol::config_store_error_display(from_pipe->error()),
+              "io error on " + pipe.path().string() + ": not a regular file");
+
+    // Only now that a pipe is refused: a reader that took the endless device would fill the memory.
+    test_support::link_to_endless_device(directory / "Zero.json");
+    const auto from_device = read_config_file(directory, "Zero");
+    ASSERT_FALSE(from_device.ok());
+    EXPECT_EQ(protocol::config_store_error_display(from_device.error()),
+              "io error on " + (directory / "Zero.json").string() + ": not a regular file");
+}
+
+// A process that stays alive until the object goes.
+class LiveProcess {
+public:
+    LiveProcess() : pid_(::fork()) {
+        if (pid_ == 0) {
+            for (;;) {
+                ::pause();
+            }
+        }
+    }
+    ~LiveProcess() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    LiveProcess(const LiveProcess&) = delete;
+    LiveProcess& operator=(const LiveProcess&) = delete;
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_;
+};
+
+// The number of a process that has ended and been reaped.
+pid_t ended_process() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A save killed between creating its temporary file and renaming it leaves that file behind. The next
+// save removes such files of processes that are gone, and nothing else: not the temporary file of a save
+// still running in a live process, not a file that only resembles the pattern, not a user's hidden file.
+TEST_F(ConfigFiles, ASaveRemovesTheTemporaryFilesOfKilledSavesAndNothingElse) {
+    const LiveProcess live;
+    const std::string gone = std::to_string(ended_process());
+    const std::string alive = std::to_string(live.pid());
+    const std::string own = std::to_string(::getpid());
+    const struct {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {".relvo-save-" + gone + "-0-12345.tmp", true},
+        {".relvo-save-" + gone + "-17-0.tmp", true},
+        {".relvo-save-" + gone + "-18446744073709551615-16777215.tmp", true},
+        {".relvo-save-" + alive + "-0-12345.tmp", false},  // a save of another running program
+        {".relvo-save-" + own + "-3-99.tmp", false},       // one of this process's own
+        {".relvo-save-" + gone + "-0-12345.tmp.bak", false},
+        {".relvo-save-" + gone + "-0-12345.TMP", false},
+        {".relvo-save-" + gone + "-0.tmp", false},
+        {".relvo-save-" + gone + "-0-1-2.tmp", false},
+        {".relvo-save-" + gone + "-0-16777216.tmp", false},  // beyond the 24 bits of the last field
+        {".relvo-save-" + gone + "-01-5.tmp", false},
+        {".relvo-save-0" + gone + "-0-5.tmp", false},
+        {".relvo-save-" + gone + "--5.tmp", false},
+        {".relvo-save-+" + gone + "-0-5.tmp", false},
+        {".relvo-save-0-0-5.tmp", false},
+        {".relvo-save-99999999999-0-5.tmp", false},  // no process has such a number
+        {".relvo-save-x-0-5.tmp", false},
+        {"relvo-save-" + gone + "-0-5.tmp", false},
+        {"." + gone + ".tmp", false},
+        {".hidden", false},
+        {"notes.txt", false},
+        {"Other.json", false},
+    };
+    std::filesystem::create_directories(directory);
+    std::vector<std::string> kept = {"Pump.json"};
+    for (const auto& entry : cases) {
+        write_text(directory / entry.name, "partial");
+        if (!entry.removed) {
+            kept.push_back(entry.name);
+        }
+    }
+    // Only regular files go: a directory or a link under the pattern's name is not the save's own.
+    const std::string directory_name = ".relvo-save-" + gone + "-1-1.tmp";
+    const std::string link_name = ".relvo-save-" + gone + "-2-2.tmp";
+    std::filesystem::create_directory(directory / directory_name);
+    ASSERT_EQ(::symlink("Other.json", (directory / link_name).c_str()), 0);
+    kept.push_back(directory_name);
+    kept.push_back(link_name);
+    std::sort(kept.begin(), kept.end());
+
+    ASSERT_TRUE(write_config_file(directory, "Pump", sample("x")).ok());
+    EXPECT_EQ(entries(directory), kept);
+    EXPECT_EQ(read_text(directory / "Other.json"), "partial");
+    const auto listed = list_config_files(directory);
+    ASSERT_TRUE(listed.ok());
+    EXPECT_EQ(listed->size(), 2u);  // Pump and Other: no temporary file is ever listed
+}
+
+// The temporary files of saves in the directory.
+std::vector<std::string> temporary_files(const std::filesystem::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& name : entries(directory)) {
+        if (name.starts_with(".relvo-save-")) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+// A real save, killed while it writes: a process saves over and over, and is killed as soon as one of its
+// temporary files is seen. What it leaves behind goes with the next save of another process.
+TEST_F(ConfigFiles, TheTemporaryFileOfARealSaveKilledWhileItWritesGoesWithTheNextSave) {
+    std::filesystem::create_directories(directory);
+    const StoredConfig big = sample(std::string(std::size_t{1} << 20, 'n'));  // so each save takes a while
+    std::vector<std::string> leftovers;
+    for (int attempt = 0; attempt < 20 && leftovers.empty(); ++attempt) {
+        const pid_t parent = ::getpid();
+        const pid_t saver = ::fork();
+        if (saver == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive the test
+            while (::getppid() == parent) {
+                [[maybe_unused]] const auto saved = write_config_file(directory, "Big", big);
+            }
+            ::_exit(0);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (temporary_files(directory).empty() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
+        ::kill(saver, SIGKILL);
+        ::waitpid(saver, nullptr, 0);
+        leftovers = temporary_files(directory);  // empty if the save seen had renamed its file meanwhile
+    }
+    ASSERT_FALSE(leftovers.empty()) << "no save was caught before its rename";
+
+    ASSERT_TRUE(write_config_file(directory, "Pump", sample("x")).ok());
+    EXPECT_EQ(temporary_files(directory), std::vector<std::string>{});
+    EXPECT_TRUE(std::filesystem::exists(directory / "Pump.json"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <fstream>
 
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace relvo::config_store {
@@ -57,6 +58,27 @@ TEST(ConfigList, KeepsOnlyJsonEntriesWithUnicodeStems) {
     auto names = names_of(listed.value());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"+x", ".x", "A", "Pump.", "d.e", "dangling", "f", "\xC3\x96l"}));
+}
+
+// A named pipe or a device (or a link to one) under a configuration's name is no configuration: it could
+// never be loaded, and reading it would wait or never end. The listing leaves it out without opening it;
+// files and directories, and links to them, stay as before.
+TEST(ConfigList, LeavesOutWhatIsNeitherAFileNorADirectory) {
+    TempDir temp;
+    touch(temp / "A.json");
+    touch(temp / "target.txt");
+    std::filesystem::create_directory(temp / "folder");
+    const test_support::NamedPipe pipe(temp / "pipe.json");
+    test_support::link_to_endless_device(temp / "zero.json");
+    ASSERT_EQ(::symlink("/dev/null", (temp / "null.json").c_str()), 0);
+    ASSERT_EQ(::symlink("pipe.json", (temp / "to-pipe.json").c_str()), 0);
+    ASSERT_EQ(::symlink("target.txt", (temp / "to-file.json").c_str()), 0);
+    ASSERT_EQ(::symlink("folder", (temp / "to-folder.json").c_str()), 0);
+    const auto listed = list_config_files(temp.path());
+    ASSERT_TRUE(listed.ok());
+    auto names = names_of(listed.value());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "to-file", "to-folder"}));
 }
 
 TEST(ConfigList, TimesFromTheEntries) {

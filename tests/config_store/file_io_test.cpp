@@ -4,8 +4,7 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
-
+#include "base/whole_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace relvo::config_store {
@@ -15,25 +14,6 @@ using test_support::TempDir;
 
 std::size_t entry_count(const std::filesystem::path& directory) {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(directory), {}));
-}
-
-TEST(FileIo, ReadErrorsCarryTheSystemCode) {
-    TempDir temp;
-    std::filesystem::create_directory(temp / "dir");
-    EXPECT_EQ(read_whole_file(temp / "missing").error(), IoError::from_errno(ENOENT));
-    EXPECT_EQ(read_whole_file(temp / "dir").error(), IoError::from_errno(EISDIR));
-}
-
-TEST(FileIo, ReadsLargeAndBinaryContent) {
-    TempDir temp;
-    std::string content(100'000, '\0');
-    for (std::size_t index = 0; index < content.size(); ++index) {
-        content[index] = static_cast<char>(index * 31);
-    }
-    std::ofstream(temp / "big", std::ios::binary) << content;
-    const auto read = read_whole_file(temp / "big");
-    ASSERT_TRUE(read.ok());
-    EXPECT_EQ(read.value(), content);
 }
 
 TEST(FileIo, PlainWriteTruncates) {

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -303,12 +304,16 @@ TEST_F(FlashFirmwareTest, CrLfLinesGoOutWithoutTheFilesCrAndEveryAcknowledgement
     expect_port_released();
 }
 
+// What the dialog answers when the case gives no content.
+enum class ChosenWithoutContent { missing_file, named_pipe };
+
 struct BadFileCase {
     const char* name;
-    std::optional<std::string> content;  // nothing: the chosen file does not exist
+    std::optional<std::string> content;  // nothing: the chosen path is `without_content`
     std::vector<std::string> records_sent;
     FlashError error;
     std::string payload;
+    ChosenWithoutContent without_content = ChosenWithoutContent::missing_file;
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -324,6 +329,11 @@ TEST_P(FlashFirmwareBadFile, FailsAfterTheBootLoaderAnsweredWithoutTheClosingReb
     connect();
     if (c.content) {
         choose_file(*c.content);
+    } else if (c.without_content == ChosenWithoutContent::named_pipe) {
+        // Nothing ever writes to it: a reader that opens it as a file waits for good.
+        const auto pipe = dir_ / "pipe.hex";
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        app_.push_dialog_answer(pipe.string());
     } else {
         app_.push_dialog_answer((dir_ / "vanished.hex").string());
     }
@@ -358,7 +368,11 @@ INSTANTIATE_TEST_SUITE_P(
                     R"j(valid UTF-8","values":{"detail":"stream did not contain valid UTF-8"}})j"},
         BadFileCase{"missing_file", std::nullopt, {}, {E::ReadFileFailed{IoError::from_errno(ENOENT)}},
                     R"j({"code":"read_file_failed","message":"could not read hex file: No such file or directory )j"
-                    R"j((os error 2)","values":{"detail":"No such file or directory (os error 2)"}})j"}),
+                    R"j((os error 2)","values":{"detail":"No such file or directory (os error 2)"}})j"},
+        BadFileCase{"named_pipe", std::nullopt, {}, {E::ReadFileFailed{IoError::of_kind("not a regular file")}},
+                    R"j({"code":"read_file_failed","message":"could not read hex file: not a regular file",)j"
+                    R"j("values":{"detail":"not a regular file"}})j",
+                    ChosenWithoutContent::named_pipe}),
     [](const testing::TestParamInfo<BadFileCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(FlashFirmwareTest, AByteOutsideTheAcknowledgementSetEndsTheUploadWithBadResponse) {

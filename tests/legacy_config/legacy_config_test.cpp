@@ -50,6 +50,25 @@ TEST(LegacyConfig, OnlyTheExactLengthIsAccepted) {
     }
 }
 
+// The check that a file's size allows before the file is read: the same text, for any size a file can have.
+TEST(LegacyConfig, TheSizeAloneGivesTheLengthMessage) {
+    const struct {
+        std::uint64_t size;
+        const char* message;
+    } cases[] = {
+        {0, "expected 985 bytes, got 0"},
+        {986, "expected 985 bytes, got 986"},
+        {std::uint64_t{1} << 30, "expected 985 bytes, got 1073741824"},
+        {UINT64_MAX, "expected 985 bytes, got 18446744073709551615"},
+    };
+    for (const auto& size_case : cases) {
+        const auto checked = check_legacy_image_size(size_case.size);
+        ASSERT_FALSE(checked.ok()) << size_case.size;
+        EXPECT_EQ(checked.error(), size_case.message);
+    }
+    EXPECT_TRUE(check_legacy_image_size(985).ok());
+}
+
 TEST(LegacyConfig, ConvertsAWholeImage) {
     Image image;
     image.set_name("Pumpe 3");

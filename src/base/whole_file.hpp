@@ -1,0 +1,45 @@
+// Reads whole regular files, with errors as values. Every file the program reads goes through here: it is
+// refused unless it is a regular file (a named pipe would hold an ordinary open() until a writer comes, a
+// device could be read without end), opened without waiting, and its size is known before anything is
+// read. Knows nothing of what the content means; writes nothing.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "base/io_error.hpp"
+#include "base/result.hpp"
+
+namespace relvo {
+
+// One regular file, open for reading; closed when the object goes.
+class RegularFile {
+public:
+    // Follows links. A directory fails with "Is a directory", as a read of it would; a named pipe, a device
+    // or a socket fails with io_kind::not_regular_file, looked up by its metadata and so never opened.
+    static Result<RegularFile, IoError> open(const std::filesystem::path& path);
+
+    RegularFile(RegularFile&& other) noexcept;
+    RegularFile& operator=(RegularFile&& other) noexcept;
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+    ~RegularFile();
+
+    // The size in bytes at the time of opening, read from the file's metadata, not from its content.
+    std::uint64_t size() const { return size_; }
+
+    // Everything from the current position to the end of the file as it is now.
+    Result<std::string, IoError> read_all();
+
+private:
+    RegularFile(int descriptor, std::uint64_t size) : descriptor_(descriptor), size_(size) {}
+
+    int descriptor_;
+    std::uint64_t size_;
+};
+
+// The whole content of the regular file at `path` (errors as RegularFile::open and read_all give them).
+Result<std::string, IoError> read_whole_file(const std::filesystem::path& path);
+
+}  // namespace relvo
