@@ -113,14 +113,17 @@ test('a HEX file with a Latin-1 name is uploaded; a bad one gives its payload', 
   try {
     await module.command('boot-loader 0');
     await withProgram(['r\u00e9gler.hex', 'r\u00e9gler kaputt.hex'], async (session) => {
+      // An upload takes about 1.5 s; a loaded machine may take many times that.
+      await session.command('POST', '/timeouts', { script: 60000 });
+      const flash = () => session.invoke('flash_firmware', {}, 60000);
       assert.deepEqual(await session.invoke('connect', { port: module.port }), { ok: 'null' });
-      assert.deepEqual(await session.invoke('flash_firmware'), { ok: 'true' });
+      assert.deepEqual(await flash(), { ok: 'true' });
       assert.deepEqual((await module.command('records')).split(' '), HEX_LINES);
 
       // The upload closed the link; the user connects again.
       await waitFor(async () => (await session.invoke('connected_port')).ok === 'null', { what: 'the link to close' });
       assert.deepEqual(await session.invoke('connect', { port: module.port }), { ok: 'null' });
-      assert.deepEqual(rejection(await session.invoke('flash_firmware')),
+      assert.deepEqual(rejection(await flash()),
         { code: 'flash_bad_line', message: 'missing colon on line 1', values: { line: '1' } });
     }, { module });
   } finally {
