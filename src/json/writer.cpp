@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "json/number_text.hpp"
+#include "text/utf8.hpp"
 
 namespace relvo::json {
 namespace {
@@ -22,6 +23,18 @@ void write_string(std::string& out, std::string_view utf8) {
     std::size_t run_start = 0;
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte >= 0x80) {
+            // The text may come from outside (a file name, a device's description): what is not UTF-8 is
+            // written as U+FFFD, so the page, which reads the JSON as Unicode, always gets the whole value.
+            const auto decoded = text::decode_utf8_at(utf8, i);
+            if (!decoded.well_formed) {
+                out.append(utf8.substr(run_start, i - run_start));
+                text::append_utf8(out, text::REPLACEMENT_CHARACTER);
+                run_start = i + decoded.length;
+            }
+            i += decoded.length - 1;
+            continue;
+        }
         if (byte >= 0x20 && byte != '"' && byte != '\\') {
             continue;
         }

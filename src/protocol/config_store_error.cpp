@@ -1,9 +1,16 @@
 #include "protocol/config_store_error.hpp"
 
 #include "text/quoted.hpp"
+#include "text/utf8.hpp"
 
 namespace relvo::protocol {
 namespace {
+
+// A path as text: its bytes need not be UTF-8 (a Latin-1 file name), so what is not is shown as U+FFFD. The
+// error keeps the path itself, whose bytes name the file.
+std::string path_text(const std::filesystem::path& path) {
+    return text::replace_ill_formed_utf8(path.native());
+}
 
 ErrorPayload internal(std::string message) {
     ErrorPayload payload{"internal", std::move(message), {}};
@@ -23,10 +30,10 @@ struct Payload {
         return {"config_not_found", "config " + text::quote_text(e.name) + " not found", {{"name", e.name}}};
     }
     ErrorPayload operator()(const ConfigIo& e) const {
-        return internal("io error on " + e.path.string() + ": " + io_error_text(e.error));
+        return internal("io error on " + path_text(e.path) + ": " + io_error_text(e.error));
     }
     ErrorPayload operator()(const ConfigParse& e) const {
-        return internal("could not parse " + e.path.string() + ": " + e.json_error);
+        return internal("could not parse " + path_text(e.path) + ": " + e.json_error);
     }
     ErrorPayload operator()(const ConfigSerialise& e) const {
         return internal("could not serialise: " + e.json_error);

@@ -41,7 +41,8 @@ struct ConfigSerialise {
 using ConfigStoreError =
     std::variant<ConfigEmptyName, ConfigUnsafeName, ConfigNotFound, ConfigIo, ConfigParse, ConfigSerialise>;
 
-// Names in quoted form ("config \"a/b\" contains forbidden characters"), paths as they are.
+// Names in quoted form ("config \"a/b\" contains forbidden characters"), paths as they are, but for bytes that
+// are not UTF-8, which are shown as U+FFFD.
 std::string config_store_error_display(const ConfigStoreError& error);
 
 // The name errors keep their own code with the plain name as value; the file and JSON errors share

@@ -11,10 +11,9 @@ namespace {
 
 GtkFileChooserNative* new_chooser(const FileDialogRequest& request, GtkWindow* parent) {
     const bool saving = request.kind == DialogKind::Save;
-    GtkFileChooserNative* chooser =
-        gtk_file_chooser_native_new(saving ? "Save File" : "Open File", parent,
-                                    saving ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr,
-                                    nullptr);
+    const GtkFileChooserAction action = saving ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN;
+    // No title of our own: the chooser shows what the desktop gives an untitled one.
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(nullptr, parent, action, nullptr, nullptr);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, request.filter.name.c_str());

@@ -70,4 +70,19 @@ DecodedCodePoint decode_utf8_at(std::string_view text, std::size_t position) {
     return {value, length, true};
 }
 
+std::string replace_ill_formed_utf8(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (std::size_t position = 0; position < bytes.size();) {
+        const auto decoded = decode_utf8_at(bytes, position);
+        if (decoded.well_formed) {
+            text.append(bytes.substr(position, decoded.length));
+        } else {
+            append_utf8(text, REPLACEMENT_CHARACTER);
+        }
+        position += decoded.length;
+    }
+    return text;
+}
+
 }  // namespace relvo::text

@@ -49,6 +49,12 @@ std::string payload_of(protocol::CommandError error) {
 
 std::string message_of(const protocol::CommandError& error) { return protocol::command_error_display(error); }
 
+// A command's error, or nothing when it succeeded.
+template <class CommandResult>
+std::optional<protocol::CommandError> failure_of(const CommandResult& result) {
+    return result.ok() ? std::nullopt : std::optional<protocol::CommandError>(result.error());
+}
+
 class TransferCommands : public ::testing::Test {
 protected:
     TempDir temp;
@@ -309,6 +315,50 @@ TEST_F(TransferCommands, ALegacyFileOfAnotherSizeIsRefusedWithoutBeingRead) {
     ASSERT_FALSE(imported.ok());
     EXPECT_EQ(message_of(imported.error()), "io error on " + source.string() + ": expected 985 bytes, got 1073741824");
     EXPECT_LT(peak_memory() - peak_before, std::size_t{64} << 20) << "the file was read into memory";
+}
+
+// A file whose name is not UTF-8 (a Latin-1 "caf\xE9") is read and written under its own bytes; where its path
+// becomes text, each ill-formed subpart shows as U+FFFD, so the payload the page gets is well-formed.
+TEST_F(TransferCommands, NamesThatAreNotUtf8AreUsedAsTheyAreAndShownWithReplacementCharacters) {
+    const auto folder = outside / "caf\xE9";
+    std::filesystem::create_directories(folder);
+    const std::string shown = (outside / "caf\xEF\xBF\xBD").string();
+
+    put_saved("Hall", sample(2));
+    app.push_dialog_answer((folder / "r\xE9gler.json").string());
+    ASSERT_TRUE(export_config(app, "Hall").ok());
+    EXPECT_EQ(read_text(folder / "r\xE9gler.json"), protocol::stored_config_to_pretty_json(sample(2)));
+    app.push_dialog_answer((folder / "r\xE9gler.json").string());
+    const auto imported = import_config(app);
+    ASSERT_TRUE(imported.ok()) << message_of(imported.error());
+    EXPECT_EQ(imported.value(), std::optional<StoredConfig>(sample(2)));
+
+    write_text(folder / "leer.json", "");
+    write_text(folder / "kurz.cfg", std::string(12, 'x'));
+    using Command = std::optional<protocol::CommandError> (*)(test_support::RecordingApp&);
+    const struct {
+        std::string chosen;  // inside the Latin-1 folder
+        Command command;
+        std::string message;
+    } cases[] = {
+        {"leer.json", [](test_support::RecordingApp& a) { return failure_of(import_config(a)); },
+         "could not parse " + shown + "/leer.json: EOF while parsing a value at line 1 column 0"},
+        {"fort\xE9.json", [](test_support::RecordingApp& a) { return failure_of(import_config(a)); },
+         "io error on " + shown + "/fort\xEF\xBF\xBD.json: No such file or directory (os error 2)"},
+        {"kurz.cfg", [](test_support::RecordingApp& a) { return failure_of(import_legacy_config(a)); },
+         "io error on " + shown + "/kurz.cfg: expected 985 bytes, got 12"},
+        {"nirgends/x\xE9\xE9.json", [](test_support::RecordingApp& a) { return failure_of(export_config(a, "Hall")); },
+         "io error on " + shown + "/nirgends/x\xEF\xBF\xBD\xEF\xBF\xBD.json: No such file or directory (os error 2)"},
+    };
+    for (const auto& failure : cases) {
+        app.push_dialog_answer((folder / failure.chosen).string());
+        const auto error = failure.command(app);
+        ASSERT_TRUE(error) << failure.message;
+        EXPECT_EQ(message_of(*error), failure.message);
+        std::string expected = R"({"code":"internal","message":")" + failure.message + R"(","values":{"detail":")" +
+                               failure.message + R"("}})";
+        EXPECT_EQ(payload_of(*error), expected);
+    }
 }
 
 TEST(TransferCommandsUnresolved, ExportNeedsTheDirectoryImportsDoNot) {

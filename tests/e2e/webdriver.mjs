@@ -104,14 +104,15 @@ export class Session {
   }
 
   // Calls a command through the page's bridge. The answer as the page got it, written back as JSON text:
-  // {ok: text} or {rejected: text}.
-  invoke(cmd, args = {}) {
+  // {ok: text} or {rejected: text}. A wait longer than the session's script time-out needs a longer one first.
+  invoke(cmd, args = {}, timeoutMs = 15000) {
     return this.executeAsync(
       `const done = arguments[arguments.length - 1];
        window.__shell.invoke(arguments[0], arguments[1]).then(
          (value) => done({ ok: JSON.stringify(value) }),
          (reason) => done({ rejected: JSON.stringify(reason) }));`,
-      [cmd, args]
+      [cmd, args],
+      timeoutMs
     );
   }
 

@@ -37,6 +37,51 @@ TEST(WriteString, EscapesOnlyWhatTheFilesNeed) {
     }
 }
 
+// Whatever bytes it is given, the writer writes well-formed UTF-8: each maximal ill-formed subpart becomes one
+// U+FFFD, and the good characters and escapes around it stay as they are.
+TEST(WriteString, WritesIllFormedUtf8AsReplacementCharacters) {
+    const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string written;
+    };
+    const std::vector<Case> cases = {
+        {"a Latin-1 file name", "caf\xE9.json", "\"caf" + r + ".json\""},
+        {"a lone continuation byte", "a\x80z", "\"a" + r + "z\""},
+        {"continuation bytes one by one", "\x80\xBF", "\"" + r + r + "\""},
+        {"a two-byte sequence cut off at the end", "a\xC3", "\"a" + r + "\""},
+        {"a three-byte sequence cut off by ASCII", "\xE2\x82z", "\"" + r + "z\""},
+        {"a four-byte sequence cut off at the end", "\xF0\x9F\x98", "\"" + r + "\""},
+        {"a cut-off sequence before an escape", "\xC3\"\n", "\"" + r + "\\\"\\n\""},
+        {"an overlong two-byte slash", "\xC0\xAF", "\"" + r + r + "\""},
+        {"an overlong three-byte slash", "\xE0\x80\xAF", "\"" + r + r + r + "\""},
+        {"an overlong four-byte slash", "\xF0\x80\x80\xAF", "\"" + r + r + r + r + "\""},
+        {"a high surrogate", "\xED\xA0\x80", "\"" + r + r + r + "\""},
+        {"a low surrogate", "\xED\xBF\xBF", "\"" + r + r + r + "\""},
+        {"U+110000", "\xF4\x90\x80\x80", "\"" + r + r + r + r + "\""},
+        {"a lead byte past F4", "\xF5\x80\x80\x80", "\"" + r + r + r + r + "\""},
+        {"FE and FF", "\xFE\xFF", "\"" + r + r + "\""},
+        {"U+10FFFF itself is kept", "\xF4\x8F\xBF\xBF", "\"\xF4\x8F\xBF\xBF\""},
+        // The example of the Unicode standard for the substitution of maximal subparts.
+        {"61 F1 80 80 E1 80 C2 62 80 63 80 BF 64", "a\xF1\x80\x80\xE1\x80\xC2" "b\x80" "c\x80\xBF" "d",
+         "\"a" + r + r + r + "b" + r + "c" + r + r + "d\""},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        write_string(out, c.text);
+        EXPECT_EQ(out, c.written) << c.what;
+        auto read = parse_value(out);
+        ASSERT_TRUE(read) << c.what << ": " << read.error();
+    }
+    // Inside a document: keys too, compact and pretty alike.
+    const Value document(Object{{"pa\xFFth", Value("x\xE9")}});
+    EXPECT_EQ(to_compact(document), "{\"pa" + r + "th\":\"x" + r + "\"}");
+    std::string pretty;
+    write_pretty(pretty, document);
+    EXPECT_EQ(pretty, "{\n  \"pa" + r + "th\": \"x" + r + "\"\n}");
+}
+
 Value sample() {
     return Value(Object{
         {"zeta", Value(nullptr)},

@@ -32,6 +32,11 @@ TEST(ConfigStoreErrorPayload, EveryVariant) {
          internal("io error on /tmp/configs: stream did not contain valid UTF-8")},
         {ConfigParse{"/tmp/x.json", "missing field `channels` at line 3 column 1"}, internal(parse)},
         {ConfigSerialise{"key must be a string"}, internal("could not serialise: key must be a string")},
+        // A path is shown as text: bytes that are not UTF-8 (a Latin-1 name, a cut-off sequence) as U+FFFD.
+        {ConfigIo{"/tmp/caf\xE9.json", IoError::from_errno(ENOENT)},
+         internal("io error on /tmp/caf\ufffd.json: No such file or directory (os error 2)")},
+        {ConfigParse{"/tmp/\xC3\xA9t\xC3/x.json", "trailing characters at line 1 column 3"},
+         internal("could not parse /tmp/\xC3\xA9t\ufffd/x.json: trailing characters at line 1 column 3")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(config_store_error_payload(c.error), c.payload) << c.payload.message;

@@ -97,5 +97,18 @@ TEST_F(NativeFileDialogs, CancelAnswersNothing) {
     EXPECT_EQ(find_chooser_dialog(), nullptr) << "the chooser stays open";
 }
 
+// The dialogs set no title of their own: the chooser shows whatever the desktop gives an untitled one.
+TEST_F(NativeFileDialogs, DialogsSetNoTitle) {
+    for (const FileDialogRequest& request : {save_request, open_request}) {
+        GtkWidget* dialog = ask(request);
+        ASSERT_NE(dialog, nullptr) << "no chooser appeared";
+        const gchar* title = gtk_window_get_title(GTK_WINDOW(dialog));
+        EXPECT_TRUE(title == nullptr || *title == '\0') << "title: " << title;
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+        EXPECT_EQ(answer(), std::nullopt);
+        spin_until([] { return find_chooser_dialog() == nullptr; }, 5s);
+    }
+}
+
 }  // namespace
 }  // namespace relvo::shell

@@ -71,5 +71,26 @@ TEST(Utf8, DecodesAtAPositionInsideTheText) {
     EXPECT_FALSE(decode_utf8_at(text, 2).well_formed);
 }
 
+TEST(Utf8, ATextShowsEachIllFormedSubpartAsOneReplacementCharacter) {
+    struct Case {
+        std::string bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},  // well-formed: unchanged
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+        {"caf\xE9.json", "caf\ufffd.json"},                                 // a Latin-1 name
+        {"\xE9\xE9", "\ufffd\ufffd"},
+        {"\xE2\x82", "\ufffd"},                                            // one cut-off sequence, one U+FFFD
+        {"\xED\xA0\x80", "\ufffd\ufffd\ufffd"},                             // a surrogate: three subparts
+        // The example of the Unicode standard: 61 F1 80 80 E1 80 C2 62 80 63 80 BF 64.
+        {"a\xF1\x80\x80\xE1\x80\xC2" "b\x80" "c\x80\xBF" "d", "a\ufffd\ufffd\ufffd" "b\ufffd" "c\ufffd\ufffd" "d"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(replace_ill_formed_utf8(c.bytes), c.text) << testing::PrintToString(c.bytes);
+    }
+}
+
 }  // namespace
 }  // namespace relvo::text
