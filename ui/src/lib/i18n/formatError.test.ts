@@ -69,8 +69,6 @@ describe('formatError', () => {
 		await waitLocale();
 		await vi.waitFor(() => expect(get(isLoading)).toBe(false), TABLE_LOAD_WAIT);
 		isLoading.subscribe((value) => loadingSeen.push(value));
-		// the German table "comes quickly": already compiled, so a busy machine cannot hold up its loading
-		await import('./de.json');
 	});
 
 	it('starts in English on a French web view and stores "en"', () => {
@@ -85,9 +83,17 @@ describe('formatError', () => {
 	});
 
 	it('loads German on the switch without the loading screen when the table comes quickly', async () => {
-		locale.set('de');
-		await waitLocale('de');
-		await vi.waitFor(() => expect(get(locale)).toBe('de'), TABLE_LOAD_WAIT);
+		// The loading delay's clock stands still, so the table always comes before it runs out, however busy
+		// the machine is.
+		vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+		try {
+			locale.set('de');
+			expect(vi.getTimerCount()).toBe(1);
+			await waitLocale('de');
+			await vi.waitFor(() => expect(get(locale)).toBe('de'), TABLE_LOAD_WAIT);
+		} finally {
+			vi.useRealTimers();
+		}
 		expect(loadingSeen).not.toContain(true);
 		expect(localStorage.getItem(LOCALE_STORAGE_KEY)).toBe('de');
 	});
