@@ -160,9 +160,14 @@ void ShellWindow::serve_asset(WebKitURISchemeRequest* request, gpointer self) {
         asset = resolve_asset(*window.context_.assets, path != nullptr ? path : "");
     }
     if (asset == nullptr) {
-        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no embedded page");
-        webkit_uri_scheme_request_finish_error(request, error);
-        g_error_free(error);
+        // A status the page can tell from an answer, rather than a failed load.
+        GInputStream* empty = g_memory_input_stream_new();
+        WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(empty, 0);
+        webkit_uri_scheme_response_set_status(response, 404, "Not Found");
+        webkit_uri_scheme_response_set_content_type(response, "text/plain");
+        webkit_uri_scheme_request_finish_with_response(request, response);
+        g_object_unref(response);
+        g_object_unref(empty);
         return;
     }
     auto plain = brotli_decompress(asset->data, asset->plain_size);

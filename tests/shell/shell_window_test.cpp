@@ -265,6 +265,33 @@ TEST_F(ShellWindowTest, ServesEmbeddedFilesWithTheFourTries) {
     }
 }
 
+// The start page shown at a nested path asks for its script under the wrong folder: that is not found (a
+// status the page can see), never answered with the page itself.
+TEST_F(ShellWindowTest, AnswersFilesUnderAWrongFolderWithNotFound) {
+    const int before = loads_finished_;
+    webkit_web_view_load_uri(window_->view(), "relvo://app/no/such/page");
+    ASSERT_TRUE(spin_until([&] { return loads_finished_ > before; }, 10s));
+    EXPECT_EQ(call("return document.title"), R"({"ok":"start"})");
+    const char* const fetch_status =
+        "const r = await fetch(%s); const body = await r.text();"
+        "return [r.status, body.includes('<') ? 'html' : body.length ? 'text' : 'empty']";
+    const struct {
+        const char* uri;
+        const char* expected;
+    } cases[] = {
+        {"'relvo://app/no/such/_app/start.js'", R"({"ok":[404,"empty"]})"},
+        {"'./_app/start.js'", R"({"ok":[404,"empty"]})"},
+        {"'relvo://app/favicon.png'", R"({"ok":[404,"empty"]})"},
+        {"'relvo://app/_app/start.js'", R"({"ok":[200,"text"]})"},
+    };
+    for (const auto& c : cases) {
+        gchar* body = g_strdup_printf(fetch_status, c.uri);
+        EXPECT_EQ(call(body), c.expected) << c.uri;
+        g_free(body);
+    }
+    EXPECT_EQ(call("return window.moduleLoaded === true"), R"({"ok":false})");
+}
+
 TEST_F(ShellWindowTest, OpensOutsideLinksOnlyByTheRules) {
     const struct {
         const char* link;
