@@ -6,6 +6,7 @@
 #include "shell/brotli.hpp"
 #include "shell/content_type.hpp"
 #include "shell/page_bridge_protocol.hpp"
+#include "shell/script_dialogs.hpp"
 
 namespace relvo::shell {
 
@@ -120,6 +121,7 @@ ShellWindow::ShellWindow(const AppContext& context, const ShellOptions& options,
         g_object_unref(icon);
     }
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    show_script_dialogs_in(view_, window_, context_.window.title);
     if (options_.automation) {
         // WebDriver ends its session by closing the view; the program ends with it.
         g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
