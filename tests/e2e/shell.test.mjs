@@ -157,6 +157,10 @@ test('unknown paths show the error page inside the layout, and files under a wro
       // Without a module the channel editor sends the router to the dashboard.
       { url: 'relvo://app/channels/', path: '/', page: 'dashboard' }
     ];
+    // A navigation while a page still loads its scripts cuts that load short (an error in the console): each
+    // navigation waits until the page before it has rendered.
+    await waitFor(async () => { const now = await shown(); return now.layout && now.dashboard; },
+      { timeoutMs: 20000, what: 'the dashboard' });
     for (const c of cases) {
       await session.command('POST', '/url', { url: c.url });
       let last;
