@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
-  xvfb xauth x11-utils imagemagick poppler-utils locales libgdk-pixbuf2.0-bin librsvg2-common
+  xvfb xauth x11-utils xdotool imagemagick poppler-utils locales libgdk-pixbuf2.0-bin librsvg2-common
   nodejs npm
 )
 

@@ -10,7 +10,8 @@ const config = {
 	},
 	kit: {
 		// One prerendered shell per route ("index.html", "channels.html", ...), and "404.html", which the
-		// program serves for any other path so that the router shows its error page; the program serves
+		// program serves for any other page path so that the router shows its error page (unlike the shells,
+		// the fallback page refers to its files from the root, so it works at any depth); the program serves
 		// "/channels" with "channels.html" from its own scheme.
 		adapter: adapter({ pages: 'build', assets: 'build', fallback: '404.html', precompress: false, strict: true }),
 		paths: { relative: true },

@@ -1,6 +1,7 @@
 #include "shell/asset_table.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 namespace relvo::shell {
 
@@ -26,6 +27,20 @@ int hex_digit(char c) {
         return c - 'A' + 10;
     }
     return -1;
+}
+
+// Whether the path's last segment names a file other than a page ("app.js", "icon.png"; not "bar", "bar.html",
+// nor an empty segment after a final "/").
+bool names_a_file(std::string_view path) {
+    const std::string_view name = path.substr(path.rfind('/') + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) {
+        return false;
+    }
+    std::string extension(name.substr(dot + 1));
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension != "html" && extension != "htm";
 }
 
 }  // namespace
@@ -62,6 +77,16 @@ const Asset* resolve_asset(const AssetTable& table, std::string_view request_pat
         if (const Asset* hit = table.find(candidate)) {
             return hit;
         }
+    }
+    // A missing script or picture must fail as missing: answered with a page, a module script fails on its type
+    // and the page stays blank.
+    if (names_a_file(rooted)) {
+        return nullptr;
+    }
+    // The pages refer to their files relative to their own folder, which is wrong at any other depth; the
+    // router's fallback page refers to them from the root, so it serves every unknown page path.
+    if (const Asset* fallback = table.find("/404.html")) {
+        return fallback;
     }
     return table.find("/index.html");
 }

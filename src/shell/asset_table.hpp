@@ -35,8 +35,9 @@ std::string percent_decode(std::string_view text);
 
 // Chooses the entry that serves a request path as the web view gives it (still percent-encoded, with or
 // without its leading "/"; a query or fragment is not part of it). First hit wins: the path, the path + ".html",
-// the path + "/index.html", then "/index.html". An empty path stands for "index.html". Returns nullptr only
-// when the table has no "/index.html".
+// the path + "/index.html"; then, unless the path's last segment names a file other than a page (say
+// "start.js"), the router's fallback page "/404.html", else "/index.html". An empty path stands for
+// "index.html". Returns nullptr for a file that is not in the table, and when neither fallback is there.
 const Asset* resolve_asset(const AssetTable& table, std::string_view request_path);
 
 }  // namespace relvo::shell

@@ -6,6 +6,7 @@
 #include "shell/brotli.hpp"
 #include "shell/content_type.hpp"
 #include "shell/page_bridge_protocol.hpp"
+#include "shell/script_dialogs.hpp"
 
 namespace relvo::shell {
 
@@ -120,6 +121,7 @@ ShellWindow::ShellWindow(const AppContext& context, const ShellOptions& options,
         g_object_unref(icon);
     }
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    show_script_dialogs_in(view_, window_, context_.window.title);
     if (options_.automation) {
         // WebDriver ends its session by closing the view; the program ends with it.
         g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
@@ -160,9 +162,14 @@ void ShellWindow::serve_asset(WebKitURISchemeRequest* request, gpointer self) {
         asset = resolve_asset(*window.context_.assets, path != nullptr ? path : "");
     }
     if (asset == nullptr) {
-        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no embedded page");
-        webkit_uri_scheme_request_finish_error(request, error);
-        g_error_free(error);
+        // A status the page can tell from an answer, rather than a failed load.
+        GInputStream* empty = g_memory_input_stream_new();
+        WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(empty, 0);
+        webkit_uri_scheme_response_set_status(response, 404, "Not Found");
+        webkit_uri_scheme_response_set_content_type(response, "text/plain");
+        webkit_uri_scheme_request_finish_with_response(request, response);
+        g_object_unref(response);
+        g_object_unref(empty);
         return;
     }
     auto plain = brotli_decompress(asset->data, asset->plain_size);

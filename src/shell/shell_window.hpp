@@ -1,6 +1,7 @@
 // The one window and its web view: the web context with the application's data folders and scheme, the page
-// bridge, the link opener, the navigation rules (the view never leaves the embedded pages and never opens a
-// second window) and, for the end-to-end program, WebDriver automation and printing to a file. Main thread only.
+// bridge, the link opener, the page's script dialogs, the navigation rules (the view never leaves the embedded
+// pages and never opens a second window) and, for the end-to-end program, WebDriver automation and printing to a
+// file. Main thread only.
 #pragma once
 
 #include <memory>

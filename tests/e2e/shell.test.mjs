@@ -132,3 +132,63 @@ test('keeps the page\'s local storage across restarts', async () => {
     await second.end();
   }
 });
+
+// Paths the router does not know, at any depth or with a final "/", show its error page inside the layout; a
+// known page with a final "/" shows that page. Files asked for under a wrong folder are not found, never
+// answered with a page.
+test('unknown paths show the error page inside the layout, and files under a wrong folder are not found', async () => {
+  const session = await startSession({ args: ['--data-dir', scratchDir('paths')] });
+  try {
+    await waitForPage(session);
+    const shown = () => session.execute(`return {
+      path: location.pathname,
+      layout: !!document.querySelector('.app-sidebar nav'),
+      error: [...document.querySelectorAll('main h2, main h2 + p')].map((e) => e.textContent.trim()).join(' '),
+      configs: !!document.querySelector('[data-testid=save-card]'),
+      dashboard: !!document.querySelector('[data-testid=connect-view]')
+    }`);
+    const cases = [
+      { url: 'relvo://app/nonexistent', error: true },
+      { url: 'relvo://app/foo/bar', error: true },
+      { url: 'relvo://app/foo/', error: true },
+      { url: 'relvo://app/configs/x/y', error: true },
+      { url: 'relvo://app/foo/bar.html', error: true },
+      { url: 'relvo://app/configs/', path: '/configs', page: 'configs' },
+      // Without a module the channel editor sends the router to the dashboard.
+      { url: 'relvo://app/channels/', path: '/', page: 'dashboard' }
+    ];
+    // A navigation while a page still loads its scripts cuts that load short (an error in the console): each
+    // navigation waits until the page before it has rendered.
+    await waitFor(async () => { const now = await shown(); return now.layout && now.dashboard; },
+      { timeoutMs: 20000, what: 'the dashboard' });
+    for (const c of cases) {
+      await session.command('POST', '/url', { url: c.url });
+      let last;
+      try {
+        await waitFor(async () => {
+          last = await shown();
+          if (!last.layout) return false;
+          return c.error ? last.error === '404 Not Found' : last.path === c.path && last[c.page];
+        }, { timeoutMs: 15000, what: c.url });
+      } catch {
+        assert.fail(`${c.url}: ${JSON.stringify(last)}`);
+      }
+    }
+
+    const fetched = (url) => session.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       fetch(arguments[0]).then(async (r) => done([r.status, (await r.text()).includes('<html') ? 'html' : 'no html']),
+                                (e) => done(String(e)));`, [url]);
+    for (const url of ['relvo://app/foo/_app/version.json', 'relvo://app/channels/_app/version.json',
+                       'relvo://app/foo/favicon.png', 'relvo://app/_app/immutable/entry/none.js']) {
+      assert.deepEqual(await fetched(url), [404, 'no html'], url);
+    }
+    assert.deepEqual(await fetched('relvo://app/_app/version.json'), [200, 'no html']);
+
+    // The router logs each path it does not know; nothing else went wrong (no script answered with a page).
+    const unexpected = consoleErrors(session).filter((line) => !/CONSOLE ERROR Error: Not found: \//.test(line));
+    assert.deepEqual(unexpected, []);
+  } finally {
+    await session.end();
+  }
+});

@@ -66,6 +66,57 @@ TEST(AssetTable, WithoutAnIndexPageUnknownPathsFindNothing) {
     ASSERT_NE(resolve_asset(small, "/channels"), nullptr);
 }
 
+// A build with the router's fallback page: an unknown page path, at any depth or with a final "/", is answered
+// with "404.html", whose references are absolute and so resolve from any folder; a file path (its last segment
+// names a file other than a page) is answered only by its own entry, so that a script or style asked for under
+// a wrong folder is not found instead of being answered with a page.
+TEST(AssetTable, UnknownPagesGetTheFallbackPageAndUnknownFilesNothing) {
+    constexpr std::array<Asset, 6> with_fallback{{
+        {"/404.html", no_data, 1},
+        {"/_app/env.js", no_data, 1},
+        {"/_app/version.json", no_data, 1},
+        {"/channels.html", no_data, 1},
+        {"/favicon.png", no_data, 1},
+        {"/index.html", no_data, 1},
+    }};
+    const AssetTable built{with_fallback};
+    const struct {
+        std::string_view request;
+        std::string_view served;  // empty: not found
+    } cases[] = {
+        {"/", "/index.html"},
+        {"/channels", "/channels.html"},
+        {"/_app/env.js", "/_app/env.js"},
+        {"/nonexistent", "/404.html"},
+        {"/foo/bar", "/404.html"},
+        {"/foo/", "/404.html"},
+        {"/channels/", "/404.html"},             // the router reads it as "/channels"
+        {"/channels/deeper", "/404.html"},
+        {"/foo/bar.html", "/404.html"},          // a page name is still a page
+        {"/foo/BAR.HTM", "/404.html"},
+        {"/v1.2/", "/404.html"},                 // a dot in a folder's name does not make a file
+        {"/foo/_app/env.js", ""},                // the start page's "./_app/env.js" seen from "/foo/bar"
+        {"/channels/_app/version.json", ""},
+        {"/foo/favicon.png", ""},
+        {"/_app/immutable/entry/gone.js", ""},
+        {"/styles.css", ""},
+        {"/%66oo/x.js", ""},                     // decoded before it is judged
+    };
+    for (const auto& c : cases) {
+        const Asset* served = resolve_asset(built, c.request);
+        if (c.served.empty()) {
+            EXPECT_EQ(served, nullptr) << "request " << c.request << " served " << served->path;
+        } else {
+            ASSERT_NE(served, nullptr) << c.request;
+            EXPECT_EQ(served->path, c.served) << "request " << c.request;
+        }
+    }
+    // Without a fallback page the start page stands in for unknown pages, never for files.
+    EXPECT_EQ(resolve_asset(table, "/foo/bar")->path, "/index.html");
+    EXPECT_EQ(resolve_asset(table, "/foo/_app/env.js"), nullptr);
+    EXPECT_EQ(resolve_asset(table, "/nope.txt"), nullptr);
+}
+
 TEST(PercentDecode, UndoesEscapesAndKeepsBrokenOnes) {
     const struct {
         std::string_view text;

@@ -13,6 +13,8 @@
 
 #include "json/writer.hpp"
 #include "shell/shell_app_handle.hpp"
+
+#include "display_keyboard.hpp"
 #include "web_view_driver.hpp"
 
 // The real window and web view under a virtual display: pages served from an in-memory asset table, calls
@@ -23,6 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 using test_support::eval_async;
 using test_support::patience;
+using test_support::press_display_key;
 using test_support::spin_until;
 
 struct Page {
@@ -266,6 +269,33 @@ TEST_F(ShellWindowTest, ServesEmbeddedFilesWithTheFourTries) {
     }
 }
 
+// The start page shown at a nested path asks for its script under the wrong folder: that is not found (a
+// status the page can see), never answered with the page itself.
+TEST_F(ShellWindowTest, AnswersFilesUnderAWrongFolderWithNotFound) {
+    const int before = loads_finished_;
+    webkit_web_view_load_uri(window_->view(), "relvo://app/no/such/page");
+    ASSERT_TRUE(spin_until([&] { return loads_finished_ > before; }, patience));
+    EXPECT_EQ(call("return document.title"), R"({"ok":"start"})");
+    const char* const fetch_status =
+        "const r = await fetch(%s); const body = await r.text();"
+        "return [r.status, body.includes('<') ? 'html' : body.length ? 'text' : 'empty']";
+    const struct {
+        const char* uri;
+        const char* expected;
+    } cases[] = {
+        {"'relvo://app/no/such/_app/start.js'", R"({"ok":[404,"empty"]})"},
+        {"'./_app/start.js'", R"({"ok":[404,"empty"]})"},
+        {"'relvo://app/favicon.png'", R"({"ok":[404,"empty"]})"},
+        {"'relvo://app/_app/start.js'", R"({"ok":[200,"text"]})"},
+    };
+    for (const auto& c : cases) {
+        gchar* body = g_strdup_printf(fetch_status, c.uri);
+        EXPECT_EQ(call(body), c.expected) << c.uri;
+        g_free(body);
+    }
+    EXPECT_EQ(call("return window.moduleLoaded === true"), R"({"ok":false})");
+}
+
 TEST_F(ShellWindowTest, OpensOutsideLinksOnlyByTheRules) {
     const struct {
         const char* link;
@@ -324,6 +354,134 @@ TEST_F(ShellWindowTest, NeverNavigatesOutsideTheApp) {
     EXPECT_EQ(call("const d = document.getElementById('f').contentDocument; return d && d.location.href"),
               R"({"ok":"about:blank"})");
     EXPECT_EQ(count_windows(), windows_before) << "a second window opened";
+}
+
+// The page's alert, confirm and prompt come up as dialogs of the window, titled as the window, and the page gets
+// the answer of the key or button the user pressed.
+TEST_F(ShellWindowTest, ShowsThePagesScriptDialogsAsDialogsOfTheWindow) {
+    const auto open_dialog = []() -> GtkDialog* {
+        GList* toplevels = gtk_window_list_toplevels();
+        GtkDialog* found = nullptr;
+        for (GList* item = toplevels; item != nullptr; item = item->next) {
+            if (GTK_IS_DIALOG(item->data) && gtk_widget_get_mapped(GTK_WIDGET(item->data))) {
+                found = GTK_DIALOG(item->data);
+            }
+        }
+        g_list_free(toplevels);
+        return found;
+    };
+    const auto label_texts = [](GtkDialog* dialog) {
+        std::vector<std::string> texts;
+        std::vector<GtkWidget*> pending{gtk_dialog_get_content_area(dialog)};
+        while (!pending.empty()) {
+            GtkWidget* widget = pending.back();
+            pending.pop_back();
+            if (GTK_IS_LABEL(widget) && gtk_widget_get_visible(widget)) {
+                texts.emplace_back(gtk_label_get_text(GTK_LABEL(widget)));
+            } else if (GTK_IS_CONTAINER(widget) && !GTK_IS_BUTTON(widget)) {
+                GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+                for (GList* child = children; child != nullptr; child = child->next) {
+                    pending.push_back(GTK_WIDGET(child->data));
+                }
+                g_list_free(children);
+            }
+        }
+        return texts;
+    };
+    const auto entry_of = [](GtkDialog* dialog) -> GtkEntry* {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(gtk_dialog_get_content_area(dialog)));
+        GtkEntry* entry = nullptr;
+        for (GList* child = children; child != nullptr; child = child->next) {
+            if (GTK_IS_ENTRY(child->data)) {
+                entry = GTK_ENTRY(child->data);
+            }
+        }
+        g_list_free(children);
+        return entry;
+    };
+    enum class Answer { key_return, key_escape, click_ok, click_cancel };
+    constexpr const char* answer_names[] = {"Return", "Escape", "a click on OK", "a click on Cancel"};
+    const struct {
+        const char* call;
+        const char* message;
+        bool has_cancel;
+        const char* default_text;  // the prompt's entry as it opens; nullptr: no entry
+        const char* typed;         // replaces the entry's text before the answer; nullptr: left as it is
+        Answer answer;
+        const char* result;        // [typeof answer, answer]
+    } cases[] = {
+        {"alert('Saved.')", "Saved.", false, nullptr, nullptr, Answer::key_return, R"(["undefined",null])"},
+        {"alert('Saved.')", "Saved.", false, nullptr, nullptr, Answer::key_escape, R"(["undefined",null])"},
+        {"confirm('Delete saved configuration \"Line A\"?')", "Delete saved configuration \"Line A\"?", true,
+         nullptr, nullptr, Answer::key_return, R"(["boolean",true])"},
+        {"confirm('Delete?')", "Delete?", true, nullptr, nullptr, Answer::key_escape, R"(["boolean",false])"},
+        {"confirm('Delete?')", "Delete?", true, nullptr, nullptr, Answer::click_ok, R"(["boolean",true])"},
+        {"confirm('Delete?')", "Delete?", true, nullptr, nullptr, Answer::click_cancel, R"(["boolean",false])"},
+        {"prompt('Configuration name:', 'Line A')", "Configuration name:", true, "Line A", nullptr,
+         Answer::key_return, R"(["string","Line A"])"},
+        {"prompt('Configuration name:')", "Configuration name:", true, "", "Presse 2 ä", Answer::key_return,
+         R"(["string","Presse 2 ä"])"},
+        {"prompt('Configuration name:', '')", "Configuration name:", true, "", nullptr, Answer::click_ok,
+         R"(["string",""])"},
+        {"prompt('Configuration name:', 'Line A')", "Configuration name:", true, "Line A", "Other",
+         Answer::key_escape, R"(["object",null])"},
+        {"prompt('Configuration name:', 'Line A')", "Configuration name:", true, "Line A", nullptr,
+         Answer::click_cancel, R"(["object",null])"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + " answered with " + answer_names[static_cast<int>(c.answer)]);
+        // Not waited for: the dialog holds the page's script until it is answered.
+        const std::string script = std::string("{ window.answer = undefined; const a = ") + c.call +
+                                   "; window.answer = [typeof a, a]; }";
+        webkit_web_view_evaluate_javascript(window_->view(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                            nullptr);
+        GtkDialog* dialog = nullptr;
+        ASSERT_TRUE(spin_until([&] { return (dialog = open_dialog()) != nullptr; }, patience)) << "no dialog window";
+        EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "Relvo Config");
+        EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), window_->window());
+        EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(dialog)));
+        EXPECT_EQ(label_texts(dialog), std::vector<std::string>{c.message});
+        GtkWidget* ok = gtk_dialog_get_widget_for_response(dialog, GTK_RESPONSE_OK);
+        GtkWidget* cancel = gtk_dialog_get_widget_for_response(dialog, GTK_RESPONSE_CANCEL);
+        ASSERT_NE(ok, nullptr);
+        EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(ok)), g_dgettext("gtk30", "_OK"));
+        EXPECT_EQ(cancel != nullptr, c.has_cancel);
+        if (cancel != nullptr) {
+            EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(cancel)), g_dgettext("gtk30", "_Cancel"));
+        }
+        GtkEntry* entry = entry_of(dialog);
+        ASSERT_EQ(entry != nullptr, c.default_text != nullptr);
+        if (entry != nullptr) {
+            EXPECT_STREQ(gtk_entry_get_text(entry), c.default_text);
+            if (c.typed != nullptr) {
+                gtk_entry_set_text(entry, c.typed);
+            }
+        }
+        // The keys are the display's, as the user's would be: they reach the dialog only if it took the keyboard.
+        ASSERT_TRUE(spin_until([&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(dialog)); }, patience))
+            << "the dialog did not take the keyboard";
+        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog));
+        EXPECT_EQ(focus, entry != nullptr ? GTK_WIDGET(entry) : ok);
+        switch (c.answer) {
+        case Answer::key_return:
+            press_display_key("Return");
+            break;
+        case Answer::key_escape:
+            press_display_key("Escape");
+            break;
+        case Answer::click_ok:
+            gtk_button_clicked(GTK_BUTTON(ok));
+            break;
+        case Answer::click_cancel:
+            gtk_button_clicked(GTK_BUTTON(cancel));
+            break;
+        }
+        ASSERT_TRUE(spin_until([&] { return open_dialog() == nullptr; }, patience)) << "the dialog stayed open";
+        std::string answer;
+        ASSERT_TRUE(spin_until([&] { return (answer = call("return window.answer ?? null")) != R"({"ok":null})"; },
+                               patience));
+        EXPECT_EQ(answer, std::string(R"({"ok":)") + c.result + "}");
+    }
 }
 
 TEST_F(ShellWindowTest, TheWindowKeepsItsSizeTitleAndIcon) {
