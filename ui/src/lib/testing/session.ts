@@ -8,12 +8,18 @@ import { isLoading, locale, setupI18n } from '$lib/i18n';
 import { createFakeShell, type FakeShell } from './fakeShell';
 
 let stopEvents: (() => void) | undefined;
+let current: FakeShell | undefined;
 
-/** Installs a new fake bridge and empties the shared state; ends the previous test's subscription. */
+/**
+ * Installs a new fake bridge and empties the shared state; ends the previous test's subscription and
+ * refuses the calls it left unanswered (a write that would otherwise run on into the next test).
+ */
 export function installShell(): FakeShell {
 	stopEvents?.();
 	stopEvents = undefined;
+	current?.abandon();
 	const shell = createFakeShell();
+	current = shell;
 	window.__shell = shell;
 	appState.applyMessage({ type: 'disconnected', payload: '' });
 	appState.lastError.set(null);
@@ -30,6 +36,9 @@ export async function loadLanguage(code: 'en' | 'de' = 'en'): Promise<void> {
 
 /** A fake bridge, the state subscribed to it (as the layout does) and the English table. */
 export async function startSession(): Promise<FakeShell> {
+	// The flows of the previous test end on their refused calls before the state is emptied.
+	current?.abandon();
+	await new Promise((resolve) => setTimeout(resolve, 0));
 	const shell = installShell();
 	stopEvents = await appState.startModuleEvents();
 	await loadLanguage('en');
