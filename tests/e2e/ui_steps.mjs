@@ -2,7 +2,7 @@
 // (clicks by text, typed fields, chosen options, answered dialogs) with a time-out on every wait.
 import { spawn } from 'node:child_process';
 
-import { stopProcess, waitFor } from './webdriver.mjs';
+import { stopProcess, waitFor, waitForPage } from './webdriver.mjs';
 
 export const simulator = process.env.RELVO_SIM_MODULE;
 
@@ -152,6 +152,12 @@ export function pageSteps(session) {
     async openPage(entry, path) {
       await steps.click('.app-sidebar nav a', entry);
       await steps.waitUntil(async () => (await steps.path()).startsWith(path), `the ${path} page`);
+    },
+
+    // Reloads the page as the user's reload key does, and waits until the new page's bridge stands.
+    async reload() {
+      await session.command('POST', '/refresh', {}, 30000);
+      await waitForPage(session);
     },
 
     // Starts collecting the payloads of one event as the page receives them; `events()` returns them so far.

@@ -23,6 +23,8 @@ export const {
 	anyChannelDirty,
 	watchdogDirty,
 	nameDirty,
+	connectionKnown,
+	whenConnectionKnown,
 	channelWriting,
 	watchdogWriting,
 	writeChannelEdits,

@@ -399,6 +399,29 @@ describe('running writes and what they commit', () => {
 	});
 });
 
+describe('whenConnectionKnown', () => {
+	it('decides once, when the status becomes known, with the status then', () => {
+		const seen: string[] = [];
+		state.whenConnectionKnown((link) => seen.push(link.status));
+		expect(seen).toEqual([]);
+		state.connection.set({ status: 'connected', port: 'COM3' });
+		state.connectionKnown.set(true);
+		state.connection.set({ status: 'disconnected' });
+		state.connectionKnown.set(false);
+		state.connectionKnown.set(true);
+		expect(seen).toEqual(['connected']);
+	});
+
+	it('decides at once when the status is known already, and not at all once cancelled', () => {
+		const seen: string[] = [];
+		const cancel = state.whenConnectionKnown((link) => seen.push(`first ${link.status}`));
+		cancel();
+		state.connectionKnown.set(true);
+		state.whenConnectionKnown((link) => seen.push(`second ${link.status}`));
+		expect(seen).toEqual(['second disconnected']);
+	});
+});
+
 describe('startModuleEvents', () => {
 	it('is idempotent while subscribed and subscribes again after stop', async () => {
 		const stop = await state.startModuleEvents();

@@ -2,7 +2,7 @@
 // the running writes, the event subscription and the command wrappers. The page uses the instance of
 // `$lib/appState`; tests build their own over a fake bridge.
 
-import { derived, get, writable, type Readable } from 'svelte/store';
+import { derived, get, writable, type Readable, type Writable } from 'svelte/store';
 import type { Bridge } from '$lib/bridge';
 import type { Channel, ConnectionState, FlashProgress, StoredConfig, Watchdog, WriteProgress } from '$lib/types';
 import { createCommands, type Commands } from './commands';
@@ -15,6 +15,17 @@ export interface AppState extends EventStores, Commands, Writes {
 	anyChannelDirty: Readable<boolean>;
 	watchdogDirty: Readable<boolean>;
 	nameDirty: Readable<boolean>;
+
+	/**
+	 * False from the page load until the layout has asked the back end for the link it still holds (or
+	 * could not subscribe); only then does `connection` tell whether a module is connected.
+	 */
+	connectionKnown: Writable<boolean>;
+	/**
+	 * Calls `decide` once with the connection as soon as its status is known (at once when it is
+	 * already); the returned function drops a call that has not happened yet.
+	 */
+	whenConnectionKnown(decide: (connection: ConnectionState) => void): () => void;
 
 	/** Subscribes to the 13 events; while subscribed a further call returns the same stop function. */
 	startModuleEvents(): Promise<() => void>;
@@ -70,6 +81,22 @@ export function createAppState(bridge: Bridge): AppState {
 	const commitWatchdogEdits = (written: Watchdog) => stores.deviceWatchdog.set(copyWatchdog(written));
 	const commands = createCommands(bridge);
 
+	const connectionKnown = writable(false);
+	function whenConnectionKnown(decide: (connection: ConnectionState) => void): () => void {
+		let pending = true;
+		let stop: (() => void) | undefined;
+		stop = connectionKnown.subscribe((known) => {
+			if (!known || !pending) return;
+			pending = false;
+			stop?.();
+			decide(get(stores.connection));
+		});
+		if (!pending) stop();
+		return () => {
+			pending = false;
+			stop?.();
+		};
+	}
 
 	let subscription: Promise<() => void> | null = null;
 
@@ -100,6 +127,8 @@ export function createAppState(bridge: Bridge): AppState {
 		...stores,
 		...commands,
 		...createWrites(stores, commands, channelDirty, { channels: commitChannelEdits, watchdog: commitWatchdogEdits }),
+		connectionKnown,
+		whenConnectionKnown,
 		channelDirty,
 		anyChannelDirty,
 		watchdogDirty,

@@ -23,6 +23,7 @@ export function installShell(): FakeShell {
 	window.__shell = shell;
 	appState.applyMessage({ type: 'disconnected', payload: '' });
 	appState.lastError.set(null);
+	appState.connectionKnown.set(false);
 	return shell;
 }
 
@@ -34,13 +35,15 @@ export async function loadLanguage(code: 'en' | 'de' = 'en'): Promise<void> {
 	while (get(isLoading) || get(locale) !== code) await new Promise((resolve) => setTimeout(resolve, 0));
 }
 
-/** A fake bridge, the state subscribed to it (as the layout does) and the English table. */
+/** A fake bridge, the state subscribed to it and the connection status known (as after the layout's start), English. */
 export async function startSession(): Promise<FakeShell> {
 	// The flows of the previous test end on their refused calls before the state is emptied.
 	current?.abandon();
 	await new Promise((resolve) => setTimeout(resolve, 0));
 	const shell = installShell();
 	stopEvents = await appState.startModuleEvents();
+	// as the layout's start has asked the back end, which holds no link
+	appState.connectionKnown.set(true);
 	await loadLanguage('en');
 	return shell;
 }
