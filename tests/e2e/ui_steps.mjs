@@ -160,6 +160,18 @@ export function pageSteps(session) {
       await waitForPage(session);
     },
 
+    // Where the first element matching `css` is, against the window's inner size; null while there is none.
+    // `uncovered`: the element itself (or one inside it) is what the window shows at its centre.
+    placement: (css) =>
+      session.execute(`
+        const el = document.querySelector(arguments[0]);
+        if (!el) return null;
+        const r = el.getBoundingClientRect();
+        const atCentre = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        return { top: r.top, bottom: r.bottom, left: r.left, right: r.right,
+                 innerWidth: window.innerWidth, innerHeight: window.innerHeight,
+                 uncovered: !!atCentre && el.contains(atCentre) };`, [css]),
+
     // Starts collecting the payloads of one event as the page receives them; `events()` returns them so far.
     async recordEvents(name) {
       await session.executeAsync(`
