@@ -2,7 +2,7 @@
 // (clicks by text, typed fields, chosen options, answered dialogs) with a time-out on every wait.
 import { spawn } from 'node:child_process';
 
-import { stopProcess, waitFor } from './webdriver.mjs';
+import { stopProcess, waitFor, waitForPage } from './webdriver.mjs';
 
 export const simulator = process.env.RELVO_SIM_MODULE;
 
@@ -153,6 +153,24 @@ export function pageSteps(session) {
       await steps.click('.app-sidebar nav a', entry);
       await steps.waitUntil(async () => (await steps.path()).startsWith(path), `the ${path} page`);
     },
+
+    // Reloads the page as the user's reload key does, and waits until the new page's bridge stands.
+    async reload() {
+      await session.command('POST', '/refresh', {}, 30000);
+      await waitForPage(session);
+    },
+
+    // Where the first element matching `css` is, against the window's inner size; null while there is none.
+    // `uncovered`: the element itself (or one inside it) is what the window shows at its centre.
+    placement: (css) =>
+      session.execute(`
+        const el = document.querySelector(arguments[0]);
+        if (!el) return null;
+        const r = el.getBoundingClientRect();
+        const atCentre = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        return { top: r.top, bottom: r.bottom, left: r.left, right: r.right,
+                 innerWidth: window.innerWidth, innerHeight: window.innerHeight,
+                 uncovered: !!atCentre && el.contains(atCentre) };`, [css]),
 
     // Starts collecting the payloads of one event as the page receives them; `events()` returns them so far.
     async recordEvents(name) {

@@ -9,6 +9,9 @@
 //   boot-loader never   from the next reboot on, a boot loader that never answers a probe
 //   probes              answers "ok probes N": the probes the boot loader has received so far
 //   records             answers "ok records R1 R2 ...": the records it has taken, in order
+//   line TEXT           sends TEXT and CR to the host as a line of the module's own (say, one it cannot decode)
+//   hold                sends XOFF: the host's output waits, whatever it is sending, until "release"
+//   release             sends XON: the host's output goes on
 // The end of standard input ends nothing: the module serves on until it is killed.
 #include <charconv>
 #include <csignal>
@@ -21,6 +24,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "support/sim_boot_loader.hpp"
@@ -53,6 +57,12 @@ public:
     // Carries out one command line; the text to answer.
     std::string run(const std::string& line) {
         const std::lock_guard lock(mutex_);
+        // The text of a line goes out as given, spaces included.
+        constexpr std::string_view LINE_COMMAND = "line ";
+        if (line.starts_with(LINE_COMMAND) && line.size() > LINE_COMMAND.size()) {
+            module_.send_line(std::string_view(line).substr(LINE_COMMAND.size()));
+            return "ok " + line;
+        }
         std::istringstream words(line);
         std::string command;
         std::string argument;
@@ -84,6 +94,11 @@ public:
             const bool inputs = command == "inputs";
             module_.update_state([&](SimModuleState& state) { (inputs ? state.inputs : state.outputs) = byte; });
             module_.send_line((inputs ? "I" : "O") + nibbles_of(byte));
+            return "ok " + line;
+        }
+        if ((command == "hold" || command == "release") && argument.empty()) {
+            // Flow control as the module's wire has it: the host's port stops sending on XOFF until XON.
+            module_.send_raw(command == "hold" ? "\x13" : "\x11");
             return "ok " + line;
         }
         if (command == "boot-loader") {

@@ -1,13 +1,13 @@
-// The channel page's flows over the shared state: edits of one card, Discard, and "Write & reboot" with
-// its writing flag. While a write runs the cards are locked (`edit` refuses), so what the success step
-// commits is exactly what was written.
+// The channel page's flows over the shared state: edits of one card, Discard, and "Write & reboot".
+// The running write is the state module's (`channelWriting`), so every page instance sees it: while it
+// runs the cards are locked (`edit` refuses) and Discard and a second write do nothing.
 
-import { get, writable, type Readable } from 'svelte/store';
+import { get, type Readable } from 'svelte/store';
 import type { AppState } from '$lib/state/appState';
 import type { Channel } from '$lib/types';
 
 export interface ChannelEditor {
-	/** True while a `write_channels` call started here runs. */
+	/** True while a `write_channels` call runs, started from this page or another instance of it. */
 	writing: Readable<boolean>;
 	/** Replaces channel `index` of the editor with `change` of it; ignored while writing or while unread. */
 	edit(index: number, change: (channel: Channel, device: Channel | null) => Channel): void;
@@ -16,7 +16,7 @@ export interface ChannelEditor {
 }
 
 export function createChannelEditor(state: AppState, formatError: (value: unknown) => string): ChannelEditor {
-	const writing = writable(false);
+	const writing = state.channelWriting;
 
 	function edit(index: number, change: (channel: Channel, device: Channel | null) => Channel) {
 		if (get(writing)) return;
@@ -30,22 +30,13 @@ export function createChannelEditor(state: AppState, formatError: (value: unknow
 	}
 
 	async function write() {
-		if (get(writing)) return;
-		const edited = get(state.editedChannels);
-		if (edited.some((channel) => channel === null)) return;
-		// Both lists as they are at the click.
-		const channels = edited as Channel[];
-		const dirty = [...get(state.channelDirty)];
-		writing.set(true);
+		const running = state.writeChannelEdits();
+		if (running === null) return;
 		state.lastError.set(null);
 		try {
-			await state.writeChannels(channels, dirty);
-			state.commitChannelEdits();
+			await running;
 		} catch (rejection) {
 			state.lastError.set(formatError(rejection));
-			state.writeProgress.set(null);
-		} finally {
-			writing.set(false);
 		}
 	}
 

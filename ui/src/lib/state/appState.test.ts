@@ -1,4 +1,5 @@
 import { createAppState, type AppState } from './appState';
+import { committedChannels } from './writes';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { get, type Readable } from 'svelte/store';
 import { bridgeOf, createFakeShell, type FakeShell } from '$lib/testing/fakeShell';
@@ -240,7 +241,7 @@ describe('edit operations and derived flags', () => {
 		state.discardChannelEdits();
 		expect(get(state.anyChannelDirty)).toBe(false);
 		state.setEditedChannel(5, ch('puls', 1, 2));
-		state.commitChannelEdits();
+		state.commitChannelEdits(get(state.editedChannels), get(state.channelDirty));
 		expect(get(state.deviceChannels)[5]).toEqual(ch('puls', 1, 2));
 		expect(get(state.anyChannelDirty)).toBe(false);
 
@@ -248,7 +249,7 @@ describe('edit operations and derived flags', () => {
 		state.discardWatchdogEdits();
 		expect(get(state.editedWatchdog)).toEqual({ timeout_tenths: 0, outputs: 0 });
 		state.setEditedWatchdog({ timeout_tenths: 200, outputs: 3 });
-		state.commitWatchdogEdits();
+		state.commitWatchdogEdits({ timeout_tenths: 200, outputs: 3 });
 		expect(get(state.deviceWatchdog)).toEqual({ timeout_tenths: 200, outputs: 3 });
 		expect(get(state.watchdogDirty)).toBe(false);
 	});
@@ -274,6 +275,150 @@ describe('edit operations and derived flags', () => {
 		state.editedName.set('pump ');
 		state.discardNameEdit();
 		expect(get(state.editedName)).toBe(' Pump ');
+	});
+});
+
+describe('running writes and what they commit', () => {
+	const device = [ch('direct', 1), ch('direct', 2), ch('anzug', 4, 5), ch('null'), ch('null'), ch('null'), ch('null'), ch('cross', 128)];
+	const moduleWatchdog = { timeout_tenths: 35, outputs: 1 };
+	const loaded: StoredConfig = {
+		version: 1,
+		module_name: 'Loaded',
+		channels: Array.from({ length: 8 }, (_, index) => ch('blink', 1 << index, 1, 1)),
+		watchdog: { timeout_tenths: 0, outputs: 0 }
+	};
+	type Held = { resolve(value: null): void; reject(reason: unknown): void };
+	let held: Held[];
+
+	beforeEach(() => {
+		state.connection.set({ status: 'connected', port: 'COM3' });
+		device.forEach((channel, index) => shell.emit('module://channel', { index, channel }));
+		shell.emit('module://watchdog', moduleWatchdog);
+		held = [];
+		for (const command of ['write_channels', 'write_watchdog']) {
+			shell.answer(command, () => new Promise<null>((resolve, reject) => held.push({ resolve, reject })));
+		}
+	});
+
+	const settled = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+	it.each([
+		['only the sent entries take the written value', [true, false, true, false, false, false, false, false], [0, 2]],
+		['nothing sent leaves the module copy', Array(8).fill(false), []],
+		['all sent', Array(8).fill(true), [0, 1, 2, 3, 4, 5, 6, 7]]
+	])('committedChannels: %s', (_, sent, taken) => {
+		const written = device.map((channel, index) => ch('period', index, 3, 4));
+		const committed = committedChannels(device, written, sent);
+		expect(committed).toEqual(device.map((channel, index) => (taken.includes(index) ? written[index] : channel)));
+		written[0].inputs = 99; // the module copy holds copies
+		expect(committed[0]?.inputs ?? 0).not.toBe(99);
+	});
+
+	it('a channel write sends the click\'s snapshot; a load meanwhile stays dirty against the sent channels', async () => {
+		state.setEditedChannel(2, ch('blink', 4, 2, 2));
+		const running = state.writeChannelEdits();
+		expect(running).not.toBeNull();
+		expect(get(state.channelWriting)).toBe(true);
+		const sent = device.map((channel, index) => (index === 2 ? ch('blink', 4, 2, 2) : channel));
+		expect(shell.callsOf('write_channels')).toEqual([{ channels: sent, dirty: [false, false, true, false, false, false, false, false] }]);
+
+		state.applyConfigToEditor(loaded);
+		expect(state.writeChannelEdits()).toBeNull(); // one write at a time
+		held[0].resolve(null);
+		await running;
+
+		expect(get(state.channelWriting)).toBe(false);
+		expect(get(state.deviceChannels)).toEqual(sent);
+		expect(get(state.editedChannels)).toEqual(loaded.channels);
+		expect(get(state.channelDirty)).toEqual(Array(8).fill(true));
+		expect(shell.callsOf('write_channels')).toHaveLength(1);
+	});
+
+	it('a channel write that fails commits nothing, clears the progress and passes the rejection on', async () => {
+		state.setEditedChannel(2, ch('blink', 4, 2, 2));
+		const running = state.writeChannelEdits();
+		shell.emit('module://write-progress', { kind: 'writing', index: 2 });
+		const rejection = { code: 'not_connected', message: 'not connected' };
+		held[0].reject(rejection);
+		await expect(running).rejects.toBe(rejection);
+		expect(get(state.writeProgress)).toBeNull();
+		expect(get(state.deviceChannels)).toEqual(device);
+		expect(get(state.channelDirty)).toEqual([false, false, true, false, false, false, false, false]);
+		expect(get(state.channelWriting)).toBe(false);
+		expect(state.writeChannelEdits()).not.toBeNull(); // and the next write may start
+	});
+
+	it('a write that ends after the link is gone commits nothing', async () => {
+		state.setEditedChannel(2, ch('blink', 4, 2, 2));
+		state.setEditedWatchdog({ timeout_tenths: 5, outputs: 0 });
+		const channels = state.writeChannelEdits();
+		const watchdog = state.writeWatchdogEdits();
+		shell.emit('serial://disconnected', 'COM3');
+		held.forEach((call) => call.resolve(null));
+		await Promise.all([channels, watchdog]);
+		expect(get(state.deviceChannels)).toEqual(Array(8).fill(null));
+		expect(get(state.deviceWatchdog)).toBeNull();
+		expect(get(state.channelWriting)).toBe(false);
+		expect(get(state.watchdogWriting)).toBe(false);
+	});
+
+	it('no channel write while a channel is unread', () => {
+		shell.emit('serial://disconnected', 'COM3');
+		state.connection.set({ status: 'connected', port: 'COM3' });
+		device.slice(0, 7).forEach((channel, index) => shell.emit('module://channel', { index, channel }));
+		expect(state.writeChannelEdits()).toBeNull();
+		expect(get(state.channelWriting)).toBe(false);
+		expect(shell.callsOf('write_channels')).toEqual([]);
+	});
+
+	it('a watchdog write commits the value sent; a load meanwhile stays dirty; one at a time', async () => {
+		state.setEditedWatchdog({ timeout_tenths: 125, outputs: 3 });
+		const running = state.writeWatchdogEdits();
+		expect(get(state.watchdogWriting)).toBe(true);
+		expect(get(state.channelWriting)).toBe(false);
+		state.applyConfigToEditor(loaded);
+		expect(state.writeWatchdogEdits()).toBeNull();
+		held[0].resolve(null);
+		await running;
+		expect(shell.callsOf('write_watchdog')).toEqual([{ watchdog: { timeout_tenths: 125, outputs: 3 } }]);
+		expect(get(state.deviceWatchdog)).toEqual({ timeout_tenths: 125, outputs: 3 });
+		expect(get(state.editedWatchdog)).toEqual(loaded.watchdog);
+		expect(get(state.watchdogDirty)).toBe(true);
+		expect(get(state.watchdogWriting)).toBe(false);
+	});
+
+	it('a watchdog write that fails commits nothing', async () => {
+		state.setEditedWatchdog({ timeout_tenths: 125, outputs: 3 });
+		const running = state.writeWatchdogEdits();
+		held[0].reject('invalid args `watchdog` for command `write_watchdog`');
+		await expect(running).rejects.toBe('invalid args `watchdog` for command `write_watchdog`');
+		await settled();
+		expect(get(state.deviceWatchdog)).toEqual(moduleWatchdog);
+		expect(get(state.watchdogDirty)).toBe(true);
+		expect(get(state.watchdogWriting)).toBe(false);
+	});
+});
+
+describe('whenConnectionKnown', () => {
+	it('decides once, when the status becomes known, with the status then', () => {
+		const seen: string[] = [];
+		state.whenConnectionKnown((link) => seen.push(link.status));
+		expect(seen).toEqual([]);
+		state.connection.set({ status: 'connected', port: 'COM3' });
+		state.connectionKnown.set(true);
+		state.connection.set({ status: 'disconnected' });
+		state.connectionKnown.set(false);
+		state.connectionKnown.set(true);
+		expect(seen).toEqual(['connected']);
+	});
+
+	it('decides at once when the status is known already, and not at all once cancelled', () => {
+		const seen: string[] = [];
+		const cancel = state.whenConnectionKnown((link) => seen.push(`first ${link.status}`));
+		cancel();
+		state.connectionKnown.set(true);
+		state.whenConnectionKnown((link) => seen.push(`second ${link.status}`));
+		expect(seen).toEqual(['second disconnected']);
 	});
 });
 

@@ -1,19 +1,31 @@
 // Builds the interface's one shared state: the stores, the derived dirty flags, the edit operations,
-// the event subscription and the command wrappers. The page uses the instance of `$lib/appState`;
-// tests build their own over a fake bridge.
+// the running writes, the event subscription and the command wrappers. The page uses the instance of
+// `$lib/appState`; tests build their own over a fake bridge.
 
-import { derived, get, writable, type Readable } from 'svelte/store';
+import { derived, get, writable, type Readable, type Writable } from 'svelte/store';
 import type { Bridge } from '$lib/bridge';
 import type { Channel, ConnectionState, FlashProgress, StoredConfig, Watchdog, WriteProgress } from '$lib/types';
 import { createCommands, type Commands } from './commands';
 import { applyMessage, EVENT_MESSAGES, type EventStores, type ModuleMessage, type ModuleRecord } from './messages';
 import { channelsEqual, copyChannel, copyChannels, copyWatchdog, emptyChannels, watchdogsEqual } from './records';
+import { committedChannels, createWrites, type Writes } from './writes';
 
-export interface AppState extends EventStores, Commands {
+export interface AppState extends EventStores, Commands, Writes {
 	channelDirty: Readable<boolean[]>;
 	anyChannelDirty: Readable<boolean>;
 	watchdogDirty: Readable<boolean>;
 	nameDirty: Readable<boolean>;
+
+	/**
+	 * False from the page load until the layout has asked the back end for the link it still holds (or
+	 * could not subscribe); only then does `connection` tell whether a module is connected.
+	 */
+	connectionKnown: Writable<boolean>;
+	/**
+	 * Calls `decide` once with the connection as soon as its status is known (at once when it is
+	 * already); the returned function drops a call that has not happened yet.
+	 */
+	whenConnectionKnown(decide: (connection: ConnectionState) => void): () => void;
 
 	/** Subscribes to the 13 events; while subscribed a further call returns the same stop function. */
 	startModuleEvents(): Promise<() => void>;
@@ -22,10 +34,12 @@ export interface AppState extends EventStores, Commands {
 
 	setEditedChannel(index: number, channel: Channel | null): void;
 	discardChannelEdits(): void;
-	commitChannelEdits(): void;
+	/** After a successful write: the channels sent (`sent` true) become the module's, as `written` holds them. */
+	commitChannelEdits(written: readonly (Channel | null)[], sent: readonly boolean[]): void;
 	setEditedWatchdog(watchdog: Watchdog | null): void;
 	discardWatchdogEdits(): void;
-	commitWatchdogEdits(): void;
+	/** After a successful write: the watchdog written becomes the module's. */
+	commitWatchdogEdits(written: Watchdog): void;
 	discardNameEdit(): void;
 	commitName(): void;
 	applyConfigToEditor(config: StoredConfig): void;
@@ -62,6 +76,28 @@ export function createAppState(bridge: Bridge): AppState {
 
 	const apply = (message: ModuleMessage) => applyMessage(stores, message);
 
+	const commitChannelEdits = (written: readonly (Channel | null)[], sent: readonly boolean[]) =>
+		stores.deviceChannels.set(committedChannels(get(stores.deviceChannels), written, sent));
+	const commitWatchdogEdits = (written: Watchdog) => stores.deviceWatchdog.set(copyWatchdog(written));
+	const commands = createCommands(bridge);
+
+	const connectionKnown = writable(false);
+	function whenConnectionKnown(decide: (connection: ConnectionState) => void): () => void {
+		let pending = true;
+		let stop: (() => void) | undefined;
+		stop = connectionKnown.subscribe((known) => {
+			if (!known || !pending) return;
+			pending = false;
+			stop?.();
+			decide(get(stores.connection));
+		});
+		if (!pending) stop();
+		return () => {
+			pending = false;
+			stop?.();
+		};
+	}
+
 	let subscription: Promise<() => void> | null = null;
 
 	function startModuleEvents(): Promise<() => void> {
@@ -89,7 +125,10 @@ export function createAppState(bridge: Bridge): AppState {
 
 	return {
 		...stores,
-		...createCommands(bridge),
+		...commands,
+		...createWrites(stores, commands, channelDirty, { channels: commitChannelEdits, watchdog: commitWatchdogEdits }),
+		connectionKnown,
+		whenConnectionKnown,
 		channelDirty,
 		anyChannelDirty,
 		watchdogDirty,
@@ -107,18 +146,14 @@ export function createAppState(bridge: Bridge): AppState {
 		discardChannelEdits() {
 			stores.editedChannels.set(copyChannels(get(stores.deviceChannels)));
 		},
-		commitChannelEdits() {
-			stores.deviceChannels.set(copyChannels(get(stores.editedChannels)));
-		},
+		commitChannelEdits,
 		setEditedWatchdog(watchdog) {
 			stores.editedWatchdog.set(copyWatchdog(watchdog));
 		},
 		discardWatchdogEdits() {
 			stores.editedWatchdog.set(copyWatchdog(get(stores.deviceWatchdog)));
 		},
-		commitWatchdogEdits() {
-			stores.deviceWatchdog.set(copyWatchdog(get(stores.editedWatchdog)));
-		},
+		commitWatchdogEdits,
 		discardNameEdit() {
 			stores.editedName.set(get(stores.module)?.name ?? '');
 		},

@@ -17,6 +17,8 @@ export interface FakeShell extends ShellBridge {
 	emit(event: string, payload: unknown): void;
 	listenerCount(event?: string): number;
 	callsOf(command: string): Record<string, unknown>[];
+	/** Rejects every call whose answer is still pending, so that no flow of a finished test runs on. */
+	abandon(): void;
 }
 
 export function createFakeShell(): FakeShell {
@@ -24,6 +26,7 @@ export function createFakeShell(): FakeShell {
 	const listeners = new Map<string, Set<(payload: unknown) => void>>();
 	const refused = new Set<string>();
 	const calls: FakeShell['calls'] = [];
+	const outstanding = new Set<(reason: unknown) => void>();
 
 	return {
 		calls,
@@ -40,7 +43,13 @@ export function createFakeShell(): FakeShell {
 			calls.push({ command, args });
 			if (!answers.has(command)) return null;
 			const answer = answers.get(command);
-			return typeof answer === 'function' ? await (answer as (a: Record<string, unknown>) => unknown)(args) : answer;
+			if (typeof answer !== 'function') return answer;
+			const result = (answer as (a: Record<string, unknown>) => unknown)(args);
+			if (!(result instanceof Promise)) return result;
+			return await new Promise((resolve, reject) => {
+				outstanding.add(reject);
+				result.then(resolve, reject).finally(() => outstanding.delete(reject));
+			});
 		},
 		async listen(event, handler) {
 			if (refused.has(event)) throw `listen refused: ${event}`;
@@ -64,6 +73,10 @@ export function createFakeShell(): FakeShell {
 		},
 		callsOf(command) {
 			return calls.filter((call) => call.command === command).map((call) => call.args);
+		},
+		abandon() {
+			for (const reject of [...outstanding]) reject('abandoned: the test has ended');
+			outstanding.clear();
 		}
 	};
 }

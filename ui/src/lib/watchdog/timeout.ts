@@ -1,8 +1,8 @@
 // The watchdog editor's rules: the timeout field in seconds and its tenths, the output toggles, and the
-// page's write flow over the shared state. While a write runs the card is locked (`edit` refuses), so
-// what the success step commits is exactly what was written.
+// page's write flow over the shared state. The running write is the state module's (`watchdogWriting`):
+// while it runs the card is locked (`edit` refuses) on every instance of the page.
 
-import { get, writable, type Readable } from 'svelte/store';
+import { get, type Readable } from 'svelte/store';
 import type { AppState } from '$lib/state/appState';
 import type { Watchdog } from '$lib/types';
 
@@ -40,7 +40,7 @@ export function withTimeoutTyped(watchdog: Watchdog, text: string): Watchdog {
 }
 
 export interface WatchdogEditor {
-	/** True while a `write_watchdog` call started here runs. */
+	/** True while a `write_watchdog` call runs, started from this page or another instance of it. */
 	writing: Readable<boolean>;
 	edit(change: (watchdog: Watchdog) => Watchdog): void;
 	discard(): void;
@@ -48,7 +48,7 @@ export interface WatchdogEditor {
 }
 
 export function createWatchdogEditor(state: AppState, formatError: (value: unknown) => string): WatchdogEditor {
-	const writing = writable(false);
+	const writing = state.watchdogWriting;
 
 	function edit(change: (watchdog: Watchdog) => Watchdog) {
 		const watchdog = get(state.editedWatchdog);
@@ -61,17 +61,13 @@ export function createWatchdogEditor(state: AppState, formatError: (value: unkno
 	}
 
 	async function write() {
-		const watchdog = get(state.editedWatchdog);
-		if (get(writing) || watchdog === null) return;
-		writing.set(true);
+		const running = state.writeWatchdogEdits();
+		if (running === null) return;
 		state.lastError.set(null);
 		try {
-			await state.writeWatchdog({ timeout_tenths: watchdog.timeout_tenths, outputs: watchdog.outputs });
-			state.commitWatchdogEdits();
+			await running;
 		} catch (rejection) {
 			state.lastError.set(formatError(rejection));
-		} finally {
-			writing.set(false);
 		}
 	}
 

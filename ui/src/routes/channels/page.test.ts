@@ -2,10 +2,10 @@ import ChannelsPage from './+page.svelte';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/svelte';
 import { get } from 'svelte/store';
-import { channelDirty, deviceChannels, editedChannels, lastError, writeProgress } from '$lib/appState';
+import { applyConfigToEditor, channelDirty, deviceChannels, editedChannels, lastError, writeProgress } from '$lib/appState';
 import type { FakeShell } from '$lib/testing/fakeShell';
 import HeaderHost from '$lib/testing/HeaderHost.svelte';
-import { channelOf, connectedSession, MODULE_CHANNELS, pending, settle } from '$lib/testing/pageSession';
+import { channelOf, connectedSession, MODULE_CHANNELS, MODULE_WATCHDOG, pending, settle } from '$lib/testing/pageSession';
 import { loadLanguage, startSession } from '$lib/testing/session';
 
 const goto = vi.hoisted(() => vi.fn());
@@ -246,6 +246,51 @@ describe('Write & reboot', () => {
 		expect(get(channelDirty)).toEqual([false, false, true, false, false, true, false, false]);
 		expect(writeButton().disabled).toBe(false);
 		expect(funcSelect(2).disabled).toBe(false);
+	});
+
+	it('a page shown again while the write runs is locked, shows the progress and starts no second write', async () => {
+		const call = pending<null>();
+		shell.answer('write_channels', () => call.promise);
+		await fireEvent.click(writeButton());
+		shell.emit('module://write-progress', { kind: 'rebooting' });
+		await settle();
+		cleanup();
+		await show();
+
+		expect(writeButton().textContent?.trim()).toBe('Rebooting…');
+		expect(writeButton().disabled).toBe(true);
+		expect(discardButton().disabled).toBe(true);
+		expect(funcSelect(3).disabled).toBe(true);
+		expect(inputToggle(3, 0).disabled).toBe(true);
+		await fireEvent.click(writeButton());
+		await fireEvent.click(inputToggle(3, 0));
+		await settle();
+		expect(shell.callsOf('write_channels')).toHaveLength(1);
+		expect(get(editedChannels)[3]).toEqual(MODULE_CHANNELS[3]);
+
+		shell.emit('module://write-progress', { kind: 'done' });
+		call.resolve(null);
+		await settle();
+		expect(get(channelDirty).some(Boolean)).toBe(false);
+		expect(writeButton().textContent?.trim()).toBe('Write & reboot');
+		expect(funcSelect(3).disabled).toBe(false);
+	});
+
+	it('a configuration loaded while the write runs stays dirty: only the sent channels, as sent, become the module\'s', async () => {
+		const sent = get(editedChannels);
+		const call = pending<null>();
+		shell.answer('write_channels', () => call.promise);
+		await fireEvent.click(writeButton());
+		await settle();
+		const loaded = Array.from({ length: 8 }, (_, index) => channelOf({ func: 'cross', inputs: 1 << index }));
+		applyConfigToEditor({ version: 1, module_name: 'Loaded', channels: loaded, watchdog: MODULE_WATCHDOG });
+		call.resolve(null);
+		await settle();
+
+		expect(get(deviceChannels)).toEqual(MODULE_CHANNELS.map((channel, index) => (index === 2 || index === 5 ? sent[index] : channel)));
+		expect(get(editedChannels)).toEqual(loaded);
+		expect(get(channelDirty)).toEqual(Array(8).fill(true));
+		expect(card(0).dataset.dirty).toBe('true');
 	});
 
 	it('the label is German in German', async () => {

@@ -1,6 +1,6 @@
 import WatchdogPage from './+page.svelte';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { fireEvent, render, screen, within } from '@testing-library/svelte';
+import { cleanup, fireEvent, render, screen, within } from '@testing-library/svelte';
 import { get } from 'svelte/store';
 import { applyConfigToEditor, deviceWatchdog, editedWatchdog, lastError } from '$lib/appState';
 import type { FakeShell } from '$lib/testing/fakeShell';
@@ -141,6 +141,47 @@ describe('card', () => {
 		expect(writeButton().textContent?.trim()).toBe('Write');
 		expect(writeButton().disabled).toBe(true);
 		expect(field().disabled).toBe(false);
+	});
+
+	it('a page shown again while the write runs is locked and starts no second write', async () => {
+		await type('12.5');
+		const call = pending<null>();
+		shell.answer('write_watchdog', () => call.promise);
+		await fireEvent.click(writeButton());
+		await settle();
+		cleanup();
+		await show();
+
+		expect(writeButton().textContent?.trim()).toBe('Writing…');
+		expect(writeButton().disabled).toBe(true);
+		expect(discardButton().disabled).toBe(true);
+		expect(field().disabled).toBe(true);
+		await fireEvent.click(writeButton());
+		await type('3');
+		expect(shell.callsOf('write_watchdog')).toHaveLength(1);
+		expect(get(editedWatchdog)?.timeout_tenths).toBe(125);
+
+		call.resolve(null);
+		await settle();
+		expect(writeButton().textContent?.trim()).toBe('Write');
+		expect(screen.getByTestId('watchdog-card').dataset.dirty).toBe('false');
+		expect(field().disabled).toBe(false);
+	});
+
+	it('a configuration loaded while the write runs stays dirty; the value written becomes the module\'s', async () => {
+		await type('12.5');
+		const call = pending<null>();
+		shell.answer('write_watchdog', () => call.promise);
+		await fireEvent.click(writeButton());
+		await settle();
+		applyConfigToEditor({ version: 1, module_name: '', channels: MODULE_CHANNELS, watchdog: { timeout_tenths: 0, outputs: 0 } });
+		call.resolve(null);
+		await settle();
+
+		expect(get(deviceWatchdog)).toEqual({ timeout_tenths: 125, outputs: MODULE_WATCHDOG.outputs });
+		expect(get(editedWatchdog)).toEqual({ timeout_tenths: 0, outputs: 0 });
+		expect(screen.getByTestId('watchdog-card').dataset.dirty).toBe('true');
+		expect(field().value).toBe('0');
 	});
 
 	it('a failed write shows the banner and keeps the edit dirty', async () => {
