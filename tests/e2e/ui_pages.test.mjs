@@ -86,6 +86,7 @@ test('two edited channels are written, then the watchdog', { skip: !simulator },
     });
     e2eLabelObserver.observe(button, { subtree: true, characterData: true, characterDataOldValue: true });`);
   await lines.clear();
+  const progress = await page.recordEvents('module://write-progress');
   await page.click('[data-testid=write-channels]');
   // The edits are committed when the write has ended: then the cards are clean and the label is back.
   await page.waitUntil(
@@ -94,7 +95,14 @@ test('two edited channels are written, then the watchdog', { skip: !simulator },
     'the write to end', 20000);
   assert.equal(await session.execute(`return document.querySelector('[data-testid=write-channels]').disabled`), true);
   const labels = (await session.execute('e2eLabelObserver.disconnect(); return e2eLabels')).filter((l, i, all) => l !== all[i - 1]);
-  assert.deepEqual(labels, ['Write & reboot', 'Writing channel 2…', 'Writing channel 5…', 'Rebooting…']);
+  // Every step of the write reached the page; the label shows them as fast as the page draws (a busy machine
+  // may draw "Writing channel 2…" and "Writing channel 5…" in one go), in their order and ending with the reboot.
+  assert.deepEqual(await progress.events(), [
+    { kind: 'writing', index: 2 }, { kind: 'writing', index: 5 }, { kind: 'rebooting' }, { kind: 'done' }]);
+  const steps = ['Write & reboot', 'Writing channel 2…', 'Writing channel 5…', 'Rebooting…'];
+  assert.equal(labels[0], steps[0], labels.join(' | '));
+  assert.equal(labels.at(-1), 'Rebooting…', labels.join(' | '));
+  assert.ok(labels.every((label, i) => i === 0 || steps.indexOf(label) > steps.indexOf(labels[i - 1])), labels.join(' | '));
   assert.deepEqual(await dirtyMarks(), Array(8).fill(false));
   // The module confirmed exactly the two channels, each with the edited image.
   const confirmed = await received('Z');
