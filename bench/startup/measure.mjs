@@ -5,9 +5,9 @@
 //   script: exec to the first page script of both (bars: start-up 1.20, memory 1.15);
 //   nav:    exec to our first painted navigation link, against the bare window's first script (as the start-up
 //           bar counts it: a usable window against an empty one; bar 1.10) and against its first painted link;
-//           then where our time went, as medians from the exec: the page's own clock start, the page shell's
-//           answer, each file the shell names (asked, loaded), the first text (the loading screen), the link
-//           put into the document and given a box.
+//           then where the time of both went, as medians from the exec: the page's own clock start, the page
+//           shell's answer, each file the shell names (asked, loaded), the first text (a loading screen), the
+//           link put into the document, the first contentful paint, the link painted.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
@@ -41,6 +41,26 @@ function descendants(root) {
   return found;
 }
 
+// Processor time (user and system) that a process has used so far, in milliseconds.
+const ticksPerSecond = 100;
+function cpuMs(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return ((Number(fields[11]) + Number(fields[12])) * 1000) / ticksPerSecond;
+  } catch {
+    return 0;
+  }
+}
+
+function processName(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+  } catch {
+    return '?';
+  }
+}
+
 function peakKiB(pid) {
   try {
     const line = readFileSync(`/proc/${pid}/status`, 'utf8').split('\n').find((l) => l.startsWith('VmHWM:'));
@@ -64,29 +84,34 @@ async function once(kind) {
       if (scriptMs === undefined && text.includes('relvo-first-script')) scriptMs = performance.now() - start;
       const nav = text.match(/relvo-first-nav (\[.*\])/);
       if (mode === 'script' && scriptMs !== undefined) resolve(null);
-      if (mode === 'nav' && nav) resolve({ ms: performance.now() - start, timeline: JSON.parse(nav[1]) });
+      if (mode === 'nav' && nav) resolve(JSON.parse(nav[1]));
     };
     child.stdout.on('data', read);
     child.stderr.on('data', read);
     child.once('exit', () => reject(new Error(`${kind} exited early`)));
   });
   const seen = await Promise.race([marked, sleep(30000).then(() => Promise.reject(new Error('time-out')))]);
+  // The work done by then, which a busy machine stretches less than the time: the UI process is the first.
+  const cpu = Object.fromEntries(descendants(child.pid).map((pid, i) => [i === 0 ? 'UI' : processName(pid), cpuMs(pid)]));
   await sleep(3000); // let the page settle before reading the peaks
   const pids = descendants(child.pid);
   const kib = pids.reduce((sum, pid) => sum + peakKiB(pid), 0);
-  const byProcess = pids.map((pid) => {
-    let name = '?';
-    try {
-      name = readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
-    } catch {}
-    return `${name} ${(peakKiB(pid) / 1024).toFixed(0)}`;
-  });
+  const byProcess = pids.map((pid) => `${processName(pid)} ${(peakKiB(pid) / 1024).toFixed(0)}`);
   process.kill(-child.pid, 'SIGKILL');
   await sleep(200);
   rmSync(data, { recursive: true, force: true });
-  // The page's moments as milliseconds after the exec.
-  const timeline = seen ? Object.fromEntries(seen.timeline.map(([name, epoch]) => [name, epoch - execEpoch])) : undefined;
-  return { scriptMs, navMs: seen?.ms, timeline, mib: kib / 1024, processes: pids.length, byProcess };
+  // The page's moments as milliseconds after the exec. The two marks are taken from the page's own clock here
+  // (the paint is over before its mark can be written), not from when their lines arrive.
+  const timeline = seen ? Object.fromEntries(seen.map(([name, epoch]) => [name, epoch - execEpoch])) : undefined;
+  return {
+    scriptMs: timeline?.['first script'] ?? scriptMs,
+    navMs: timeline?.['navigation link painted'],
+    timeline,
+    cpu,
+    mib: kib / 1024,
+    processes: pids.length,
+    byProcess
+  };
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -123,6 +148,9 @@ if (mode === 'script') {
       .filter(([, value]) => value !== undefined)
       .sort((a, b) => a[1] - b[1]);
     for (const [name, value] of rows) console.log(`  ${value.toFixed(0).padStart(6)}  ${name}`);
+    const processes = Object.keys(results[kind][0].cpu);
+    console.log(`  processor time used by the mark (ms, medians): ` +
+                processes.map((name) => `${name} ${median(results[kind].map((x) => x.cpu[name] ?? 0)).toFixed(0)}`).join(', '));
   }
 }
 console.log(`load average (1 min) during the runs: ${load.map((x) => x.toFixed(1)).join(' ')}`);
