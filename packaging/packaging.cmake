@@ -28,6 +28,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # Debian 12), so the package installs wherever it was built. Packages the program works better with but does not
 # need belong in Recommends (CPACK_DEBIAN_PACKAGE_RECOMMENDS), here beside it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A sans font with Arial's metrics: in DejaVu Sans, the only sans of a stock desktop, some titles wrap.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -5,6 +5,8 @@ import { defineConfig } from 'vitest/config';
 
 export default defineConfig({
 	plugins: [tailwindcss(), sveltekit(), svelteTesting()],
+	// The development server's port is fixed: a second server fails instead of moving to another port.
+	server: { port: 1420, strictPort: true },
 	build: {
 		reportCompressedSize: false,
 		// The page compiler's last step runs long by design; its timing notice is noise in every build log.

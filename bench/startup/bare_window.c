@@ -1,12 +1,15 @@
-/* The yardstick of the start-up benchmark: a bare GTK window with a WebKit view that loads an empty page
- * from a custom scheme, and marks the page's first script on standard output as the program under test does.
- * Usage: bare_window DATA_FOLDER */
+/* The yardstick of the start-up benchmark: a bare GTK window with a WebKit view, set up as the program sets up
+ * its own (no GPU compositing), that loads a page holding nothing but one navigation link from a custom scheme,
+ * and marks the page's first script and the first painted link on standard output as the program under test
+ * does. Usage: bare_window DATA_FOLDER */
 #include <string.h>
 
 #include <webkit2/webkit2.h>
 
+#include "marker.h"
+
 static const char page[] = "<!doctype html><html><head><meta charset=\"utf-8\"><title>bare</title></head>"
-                           "<body></body></html>";
+                           "<body><nav><a href=\"#\">Module</a></nav></body></html>";
 
 static void serve(WebKitURISchemeRequest* request, gpointer unused) {
     (void)unused;
@@ -34,9 +37,10 @@ int main(int argc, char** argv) {
 
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     WebKitUserScript* marker =
-        webkit_user_script_new("console.log('relvo-first-script')", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        webkit_user_script_new(RELVO_STARTUP_MARKER_SCRIPT, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, NULL, NULL);
     webkit_user_content_manager_add_script(content, marker);
     GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,

@@ -73,5 +73,30 @@ TEST(AppContext, EmbedsEveryFileOfTheBuiltFrontEnd) {
     }
 }
 
+// The page icon of the built front end: a PNG of 128 x 128 pixels, grey with an alpha channel (colour type 4,
+// 8 bits). The placeholder page that a build without the front end embeds has none.
+TEST(AppContext, ThePageIconIsA128SquareGreyPngWithAlpha) {
+    const shell::AssetTable& table = *build_app_context().assets;
+    if (table.entries().size() == 1) {
+        GTEST_SKIP() << "the placeholder page is embedded";
+    }
+    const shell::Asset* icon = table.find("/favicon.png");
+    ASSERT_NE(icon, nullptr);
+    auto png = shell::brotli_decompress(icon->data, icon->plain_size);
+    ASSERT_TRUE(png.ok());
+    const std::string& bytes = png.value();
+    ASSERT_GE(bytes.size(), 33u);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(bytes.substr(12, 4), "IHDR");
+    const auto big_endian = [&](std::size_t at) {
+        return (static_cast<unsigned char>(bytes[at]) << 24) | (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+               (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
+    };
+    EXPECT_EQ(big_endian(16), 128) << "width";
+    EXPECT_EQ(big_endian(20), 128) << "height";
+    EXPECT_EQ(static_cast<unsigned char>(bytes[24]), 8) << "bit depth";
+    EXPECT_EQ(static_cast<unsigned char>(bytes[25]), 4) << "colour type: grey with alpha";
+}
+
 }  // namespace
 }  // namespace relvo::app
