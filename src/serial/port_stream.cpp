@@ -64,6 +64,10 @@ bool apply_line_settings(int fd, FlowControl flow_control) {
 // Opens the terminal exclusively and sets its line settings; the lock owns the descriptor from then on.
 Result<std::shared_ptr<PortLock>, PortOpenError> open_locked(const std::string& path, FlowControl flow_control) {
     auto failure = [&](int code) { return err(PortOpenError{path, os_error_text(code)}); };
+    // The system would open the device named by the part before the NUL, under a name that is not ours.
+    if (path.find('\0') != std::string::npos) {
+        return err(PortOpenError{path, "port name contains a NUL byte"});
+    }
 
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {

@@ -54,8 +54,8 @@ struct PortOpenError {
 // its records may hold any byte.
 enum class FlowControl { Software, None };
 
-// Opens the device path given by name (unchanged). The read half's I/O completes on read_executor, the write
-// half's on write_executor.
+// Opens the device path given by name (unchanged); a name with a NUL inside is refused before anything is
+// opened. The read half's I/O completes on read_executor, the write half's on write_executor.
 Result<ModulePortStream, PortOpenError> open_module_port(std::string_view name,
                                                         const boost::asio::any_io_executor& read_executor,
                                                         const boost::asio::any_io_executor& write_executor);

@@ -15,6 +15,7 @@
 
 #include "json/writer.hpp"
 #include "support/link_fixture.hpp"
+#include "support/port_probe.hpp"
 
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
@@ -28,6 +29,13 @@ namespace {
 
 std::string payload_json(const SerialError& error) {
     return relvo::json::to_compact(relvo::protocol::serial_error_to_json(error));
+}
+
+// The text as it stands inside a JSON string (without the quotes).
+std::string json_inner(const std::string& text) {
+    std::string quoted;
+    relvo::json::write_string(quoted, text);
+    return quoted.substr(1, quoted.size() - 2);
 }
 
 auto connect(LinkFixture& link, const std::string& port) {
@@ -132,18 +140,25 @@ TEST(Connect, FailuresToOpenLeaveTheSlotEmpty) {
         std::string port;
         std::string detail;
     };
+    // A free port whose name is only the part before a NUL: the system would open it, the link must not.
+    SimModule free_port;
     const std::vector<Case> cases = {
         {link.sim.port_path(), "Device or resource busy (os error 16)"},  // held by another program
         {"/dev/relvo-missing", "No such file or directory (os error 2)"},
+        {free_port.port_path() + std::string("\0tail", 5), "port name contains a NUL byte"},
     };
     for (const auto& c : cases) {
+        const std::string port = json_inner(c.port);
         auto opened = connect(link, c.port);
-        ASSERT_FALSE(opened.ok());
-        EXPECT_EQ(payload_json(opened.error()), R"({"code":"could_not_open","message":"could not open )" + c.port +
+        ASSERT_FALSE(opened.ok()) << port;
+        EXPECT_EQ(payload_json(opened.error()), R"({"code":"could_not_open","message":"could not open )" + port +
                                                     ": " + c.detail + R"(","values":{"detail":")" + c.detail +
-                                                    R"(","port":")" + c.port + R"("}})");
+                                                    R"(","port":")" + port + R"("}})");
         EXPECT_EQ(link.connected_port(), std::nullopt);
     }
+    EXPECT_TRUE(relvo::test_support::port_lock_is_free(free_port.port_path()));
+    std::this_thread::sleep_for(50ms);  // a "Q" would have arrived by now
+    EXPECT_TRUE(free_port.received_lines().empty());
 }
 
 // The "Q" is made to fail for real: the module first holds our output with XOFF, then the adapter is pulled
