@@ -33,6 +33,18 @@ private:
 PortHalf::PortHalf(std::shared_ptr<PortLock> lock, asio::posix::stream_descriptor stream)
     : lock_(std::move(lock)), stream_(std::move(stream)) {}
 
+void PortHalf::close_discarding_output() noexcept {
+    if (stream_.is_open()) {
+        boost::system::error_code ignored;
+        // The cancel first: once it returns, the reactor hands no more of a pending write to the terminal,
+        // so the flush that follows leaves nothing behind.
+        stream_.cancel(ignored);
+        ::tcflush(stream_.native_handle(), TCOFLUSH);
+        stream_.close(ignored);
+    }
+    lock_.reset();
+}
+
 std::string os_error_text(int code) { return io_error_text(IoError::from_errno(code)); }
 
 namespace {

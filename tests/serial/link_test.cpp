@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <map>
 #include <thread>
 
@@ -13,10 +14,12 @@
 #include "commands/serial_commands.hpp"
 #include "runtime/task.hpp"
 #include "support/link_fixture.hpp"
+#include "support/port_probe.hpp"
 
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
 using relvo::test_support::LinkFixture;
+using relvo::test_support::wait_until;
 
 namespace {
 
@@ -128,4 +131,37 @@ TEST(CloseConnection, EmptiesTheSlotAtOnceAndFailsWhenNothingIsOpen) {
     ASSERT_TRUE(disconnected);
     EXPECT_EQ(disconnected->payload, relvo::test_support::json_text(link.sim.port_path()));
     EXPECT_EQ(link.app.events_named("serial://disconnected").size(), 1u);
+}
+
+// The module holds our output with XOFF, one send waits in its write and two more wait for the writer lock;
+// then the adapter is pulled. The reader's end ends every send on the port, and the port is closed by the
+// time the reader reports the end.
+TEST(SendLine, AnUnpluggedPortEndsEveryWaitingSendAndIsClosedWhenTheEndIsReported) {
+    ConnectedQuietLink link;
+    ASSERT_TRUE(link.hold_output_with_xoff());
+    const auto connection = link.state->slot;
+    ASSERT_TRUE(connection);
+    std::vector<std::future<relvo::Result<void, relvo::protocol::SerialError>>> sends;
+    sends.push_back(link.start(relvo::serial::send_line(link.state, ">")));
+    ASSERT_TRUE(wait_until([&] { return !connection->writer.try_lock(); }, 2s));
+    for (const std::size_t waiting : {1u, 2u}) {
+        sends.push_back(link.start(relvo::serial::send_line(link.state, "I")));
+        ASSERT_TRUE(wait_until([&] { return connection->writer.waiting_count() == waiting; }, 2s));
+    }
+
+    const std::string port = link.sim.port_path();
+    auto descriptors_at_event = relvo::test_support::probe_at_disconnect_event(
+        link.app, [port] { return relvo::test_support::open_descriptors_of(port) == 0; });
+    link.sim.vanish();
+    for (auto& sent : sends) {
+        ASSERT_EQ(sent.wait_for(1s), std::future_status::ready) << "a send still waits on the unplugged port";
+        const auto result = sent.get();
+        ASSERT_FALSE(result.ok());
+        // The hang-up fails a write that is under way with EIO unless the reader's end has already ended it.
+        const std::string text = relvo::protocol::serial_error_display(result.error());
+        EXPECT_TRUE(text == "not connected" || text == "write failed: Input/output error (os error 5)") << text;
+    }
+    ASSERT_EQ(descriptors_at_event.wait_for(2s), std::future_status::ready) << "no serial://disconnected";
+    EXPECT_TRUE(descriptors_at_event.get()) << "a descriptor of the port was open at serial://disconnected";
+    EXPECT_EQ(link.connected_port(), std::nullopt);
 }
