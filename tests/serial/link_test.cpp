@@ -89,8 +89,7 @@ TEST(SendLine, LinesGoOutInTheOrderTheirSendersBeganToWait) {
     auto connection = link.state->slot;
     ASSERT_TRUE(connection);
     // XOFF from the module holds our output: the first sender keeps the writer lock while it waits.
-    link.sim.send_raw("\x13");
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(link.hold_output_with_xoff());
     std::atomic<int> finished{0};
     auto start_sender = [&](int sender) {
         asio::co_spawn(link.app.runtime().executor(), [&link, &finished, sender]() -> asio::awaitable<void> {
@@ -99,7 +98,8 @@ TEST(SendLine, LinesGoOutInTheOrderTheirSendersBeganToWait) {
         }, asio::detached);
     };
     start_sender(0);
-    std::this_thread::sleep_for(30ms);  // sender 0 holds the writer lock, its write stalled
+    // Sender 0 holds the writer lock, its write stalled.
+    ASSERT_TRUE(wait_until([&] { return !connection->writer.try_lock(); }, 2s));
     for (int sender = 1; sender < 8; ++sender) {
         start_sender(sender);
         const auto deadline = std::chrono::steady_clock::now() + 2s;
