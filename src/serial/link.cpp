@@ -52,6 +52,14 @@ asio::awaitable<void> async_close_write_half(std::shared_ptr<Connection> connect
     co_return;
 }
 
+// async_end_writes without waiting, from any thread.
+void end_writes(std::shared_ptr<Connection> connection) {
+    // Marked at once, so no send starts writing from now on; the write under way ends on the write strand.
+    connection->mark_writes_ended();
+    const auto strand = connection->write_strand();
+    asio::post(strand, [connection = std::move(connection)] { connection->close_write_half(); });
+}
+
 }  // namespace
 
 asio::awaitable<Result<void, SerialError>> send_line(std::shared_ptr<SerialState> state, std::string line) {
@@ -69,13 +77,6 @@ asio::awaitable<Result<void, SerialError>> send_line(std::shared_ptr<SerialState
     auto writing = async_write_line(std::move(connection), std::move(line));
     auto result = co_await asio::co_spawn(strand, std::move(writing), asio::use_awaitable);
     co_return result;
-}
-
-void end_writes(std::shared_ptr<Connection> connection) {
-    // Marked at once, so no send starts writing from now on; the write under way ends on the write strand.
-    connection->mark_writes_ended();
-    const auto strand = connection->write_strand();
-    asio::post(strand, [connection = std::move(connection)] { connection->close_write_half(); });
 }
 
 asio::awaitable<void> async_end_writes(std::shared_ptr<Connection> connection) {

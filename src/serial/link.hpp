@@ -28,8 +28,7 @@ boost::asio::awaitable<Result<void, protocol::SerialError>> close_connection(std
 
 // Ends every send on the connection: from now on none writes, the write under way is cancelled with what
 // the terminal still holds of it, the write half closes, and each waiting send answers not_connected.
-// end_writes returns at once (from any thread); async_end_writes returns when the write half is closed.
-void end_writes(std::shared_ptr<Connection> connection);
+// Returns once the write half is closed. close_connection does the same without waiting.
 boost::asio::awaitable<void> async_end_writes(std::shared_ptr<Connection> connection);
 
 // The port of the open connection, or nothing.
