@@ -50,15 +50,18 @@ asio::awaitable<Result<void, SerialError>> connect(std::shared_ptr<shell::AppHan
             co_return err(SerialError{protocol::AlreadyConnected{state->slot->port}});
         }
         const auto executor = app->runtime().executor();
-        // The reader task and its stop run on a strand of their own; the write half is used by one lock
-        // holder at a time and needs none.
-        runtime::StopNotification::Strand reader_strand(executor);
-        auto opened = serial::open_module_port(port, reader_strand, executor);
+        // Each half with everything that uses it runs on a strand of its own: the reader task and its stop
+        // on one, the sends' writes and the ending of them on the other, so a reader busy with its lines
+        // never holds up a write.
+        serial::Connection::Strand reader_strand(executor);
+        serial::Connection::Strand write_strand(executor);
+        auto opened = serial::open_module_port(port, reader_strand, write_strand);
         if (!opened) {
             co_return err(SerialError{protocol::CouldNotOpen{port, opened.error().detail}});
         }
         auto stream = std::move(opened).value();
-        connection = std::make_shared<serial::Connection>(port, std::move(stream.write), reader_strand);
+        connection =
+            std::make_shared<serial::Connection>(port, std::move(stream.write), reader_strand, write_strand);
         read_half.emplace(std::move(stream.read));
         state->slot = connection;
     }

@@ -1,6 +1,6 @@
-// The operations of the serial link on its shared state: sending one command line, closing the connection
-// and naming the connected port. Opening a port and starting its reader belong to connect; reading belongs
-// to the reader task. Nothing here waits for the module.
+// The operations of the serial link on its shared state: sending one command line, closing the connection,
+// ending its sends and naming the connected port. Opening a port and starting its reader belong to connect;
+// reading belongs to the reader task. Nothing here waits for the module.
 #pragma once
 
 #include <memory>
@@ -17,14 +17,19 @@ namespace relvo::serial {
 
 // Writes the line's bytes unchanged, then CR, under the connection's writer lock, so lines of concurrent
 // senders never mix and go out in the order in which their senders began to wait for the lock.
-// not_connected when the slot is empty (nothing is written); write_failed on any I/O error, which leaves
-// the link as it was.
+// not_connected when the slot is empty, or when the link ends before the line is written (nothing more of
+// it goes out); write_failed on any other I/O error, which leaves the link as it was.
 boost::asio::awaitable<Result<void, protocol::SerialError>> send_line(std::shared_ptr<SerialState> state,
                                                                       std::string line);
 
-// Empties the slot and signals the reader's stop, under the slot lock; does not wait for the reader or the
-// port. not_connected when the slot is empty.
+// Empties the slot, ends every send on the connection and signals the reader's stop, under the slot lock;
+// does not wait for the reader or the port. not_connected when the slot is empty.
 boost::asio::awaitable<Result<void, protocol::SerialError>> close_connection(std::shared_ptr<SerialState> state);
+
+// Ends every send on the connection: from now on none writes, the write under way is cancelled with what
+// the terminal still holds of it, the write half closes, and each waiting send answers not_connected.
+// Returns once the write half is closed. close_connection does the same without waiting.
+boost::asio::awaitable<void> async_end_writes(std::shared_ptr<Connection> connection);
 
 // The port of the open connection, or nothing.
 boost::asio::awaitable<std::optional<std::string>> connected_port_name(std::shared_ptr<SerialState> state);

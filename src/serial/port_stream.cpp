@@ -33,6 +33,18 @@ private:
 PortHalf::PortHalf(std::shared_ptr<PortLock> lock, asio::posix::stream_descriptor stream)
     : lock_(std::move(lock)), stream_(std::move(stream)) {}
 
+void PortHalf::close_discarding_output() noexcept {
+    if (stream_.is_open()) {
+        boost::system::error_code ignored;
+        // The cancel first: once it returns, the reactor hands no more of a pending write to the terminal,
+        // so the flush that follows leaves nothing behind.
+        stream_.cancel(ignored);
+        ::tcflush(stream_.native_handle(), TCOFLUSH);
+        stream_.close(ignored);
+    }
+    lock_.reset();
+}
+
 std::string os_error_text(int code) { return io_error_text(IoError::from_errno(code)); }
 
 namespace {
@@ -64,6 +76,10 @@ bool apply_line_settings(int fd, FlowControl flow_control) {
 // Opens the terminal exclusively and sets its line settings; the lock owns the descriptor from then on.
 Result<std::shared_ptr<PortLock>, PortOpenError> open_locked(const std::string& path, FlowControl flow_control) {
     auto failure = [&](int code) { return err(PortOpenError{path, os_error_text(code)}); };
+    // The system would open the device named by the part before the NUL, under a name that is not ours.
+    if (path.find('\0') != std::string::npos) {
+        return err(PortOpenError{path, "port name contains a NUL byte"});
+    }
 
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {

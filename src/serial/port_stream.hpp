@@ -28,6 +28,13 @@ public:
     PortHalf& operator=(PortHalf&&) noexcept = default;
     boost::asio::posix::stream_descriptor& stream() noexcept { return stream_; }
 
+    // Ends this half at once: cancels its operations, discards the output that the terminal still holds to
+    // send (a port stopped by XOFF would otherwise keep it, and its close could wait for it), closes its
+    // descriptor and lets go of its share of the port. The object stays, so an operation still on its way
+    // to the stream fails ("Bad file descriptor") instead of touching a destroyed one. Not thread-safe:
+    // call where the stream's operations run. A second call does nothing.
+    void close_discarding_output() noexcept;
+
 private:
     std::shared_ptr<PortLock> lock_;                // declared first: outlives the stream
     boost::asio::posix::stream_descriptor stream_;  // a duplicate descriptor, closed with this half
@@ -54,8 +61,8 @@ struct PortOpenError {
 // its records may hold any byte.
 enum class FlowControl { Software, None };
 
-// Opens the device path given by name (unchanged). The read half's I/O completes on read_executor, the write
-// half's on write_executor.
+// Opens the device path given by name (unchanged); a name with a NUL inside is refused before anything is
+// opened. The read half's I/O completes on read_executor, the write half's on write_executor.
 Result<ModulePortStream, PortOpenError> open_module_port(std::string_view name,
                                                         const boost::asio::any_io_executor& read_executor,
                                                         const boost::asio::any_io_executor& write_executor);

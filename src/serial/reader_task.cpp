@@ -11,6 +11,7 @@
 
 #include "json/writer.hpp"
 #include "runtime/task.hpp"
+#include "serial/link.hpp"
 #include "serial/module_events.hpp"
 #include "text/quoted.hpp"
 
@@ -76,8 +77,12 @@ asio::awaitable<void> serial_reader_task(std::shared_ptr<shell::AppHandle> app, 
             break;  // read error or end of the stream; nothing is reported for it
         }
     }
-    // The unfinished line is dropped without an event; the read half goes now.
+    // The unfinished line is dropped without an event.
     line.clear();
+    // Every send on the port ends (a stop has mostly done this already) and the write half closes; then the
+    // read half goes, and with it the port, whoever still holds the connection. So the port is free before
+    // the end is reported, and a connect after "serial://disconnected" finds it so.
+    co_await async_end_writes(connection);
     reader.reset();
 
     auto slot_guard = co_await state->slot_lock.async_lock();
@@ -87,8 +92,6 @@ asio::awaitable<void> serial_reader_task(std::shared_ptr<shell::AppHandle> app, 
     }
     // Under the slot lock, so it comes before any later connect can store a new connection.
     app->emit("serial://disconnected", json_string(port));
-    // Our share of the connection goes before the slot lock: a connect waiting for the lock then finds the
-    // port closed (unless a send in progress still holds it).
     connection.reset();
     slot_guard.release();
     state.reset();

@@ -1,8 +1,8 @@
 // The reader task of one open port: reads up to 256 bytes at a time, cuts the bytes into lines at CR
 // (LF is dropped, every other byte is one Latin-1 character), emits "serial://line" and the line's module
-// event, and ends on a stop signal, a read error or the end of the stream. When it ends it empties the slot
-// if the slot still holds a connection of its port name and emits "serial://disconnected" under the slot
-// lock. It never writes to the port.
+// event, and ends on a stop signal, a read error or the end of the stream. When it ends it ends every send
+// on the port and closes it, then empties the slot if the slot still holds a connection of its port name and
+// emits "serial://disconnected" under the slot lock. It never writes to the port.
 #pragma once
 
 #include <memory>

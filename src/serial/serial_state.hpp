@@ -3,6 +3,7 @@
 // link.hpp and reader_task.hpp.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -12,13 +13,22 @@
 
 namespace relvo::serial {
 
-// One open module port. Shared by the slot, the port's reader task and every line send in progress; the
-// port closes when the reader has ended and the last holder lets go.
+// One open module port. Shared by the slot, the port's reader task and every line send in progress. The link
+// ends its writes when it ends (a disconnect, the reader's end, an upload taking the port): the write under
+// way is cancelled, what the terminal still holds to send is discarded, the write half's descriptor closes
+// and every later send writes nothing. So the port closes as soon as the reader has let go of its read half,
+// whoever still holds the Connection.
 class Connection {
 public:
+    using Strand = runtime::StopNotification::Strand;
+
     // reader_strand: the strand on which the port's reader task runs (its stop is signalled through it).
-    Connection(std::string port_name, WriteHalf write_half, runtime::StopNotification::Strand reader_strand)
-        : port(std::move(port_name)), stop(std::move(reader_strand)), write_half_(std::move(write_half)) {}
+    // write_strand: the strand that the write half's I/O is bound to; every use of the write half runs on it.
+    Connection(std::string port_name, WriteHalf write_half, Strand reader_strand, Strand write_strand)
+        : port(std::move(port_name)),
+          stop(std::move(reader_strand)),
+          write_strand_(std::move(write_strand)),
+          write_half_(std::move(write_half)) {}
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
@@ -26,13 +36,29 @@ public:
     runtime::AsyncMutex writer;  // only its holder writes to the port
     runtime::StopNotification stop;
 
-    // The write half, reachable only by the holder of the writer lock.
+    const Strand& write_strand() const noexcept { return write_strand_; }
+
+    // The write half, reachable only by the holder of the writer lock, on the write strand.
     WriteHalf& write_half(const runtime::AsyncMutex::Guard& writer_guard) noexcept {
         (void)writer_guard;
         return write_half_;
     }
 
+    // Once set, a send writes nothing more. Thread-safe.
+    bool writes_ended() const noexcept { return writes_ended_.load(std::memory_order_acquire); }
+    void mark_writes_ended() noexcept { writes_ended_.store(true, std::memory_order_release); }
+
+    // Marks the writes ended, then closes the write half and discards its output (close_discarding_output).
+    // Takes no writer lock, since the write it ends is that lock's holder; on the write strand only. Later
+    // calls do nothing.
+    void close_write_half() noexcept {
+        mark_writes_ended();
+        write_half_.close_discarding_output();
+    }
+
 private:
+    const Strand write_strand_;
+    std::atomic<bool> writes_ended_{false};
     WriteHalf write_half_;
 };
 

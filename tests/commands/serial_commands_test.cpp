@@ -13,8 +13,10 @@
 #include <boost/asio/use_future.hpp>
 #include <gtest/gtest.h>
 
+#include "commands/module_commands.hpp"
 #include "json/writer.hpp"
 #include "support/link_fixture.hpp"
+#include "support/port_probe.hpp"
 
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
@@ -29,6 +31,15 @@ namespace {
 std::string payload_json(const SerialError& error) {
     return relvo::json::to_compact(relvo::protocol::serial_error_to_json(error));
 }
+
+// The text as it stands inside a JSON string (without the quotes).
+std::string json_inner(const std::string& text) {
+    std::string quoted;
+    relvo::json::write_string(quoted, text);
+    return quoted.substr(1, quoted.size() - 2);
+}
+
+const std::string NOT_CONNECTED = R"({"code":"not_connected","message":"not connected"})";
 
 auto connect(LinkFixture& link, const std::string& port) {
     return link.run(relvo::commands::connect(link.app.handle(), link.state, port));
@@ -132,18 +143,25 @@ TEST(Connect, FailuresToOpenLeaveTheSlotEmpty) {
         std::string port;
         std::string detail;
     };
+    // A free port whose name is only the part before a NUL: the system would open it, the link must not.
+    SimModule free_port;
     const std::vector<Case> cases = {
         {link.sim.port_path(), "Device or resource busy (os error 16)"},  // held by another program
         {"/dev/relvo-missing", "No such file or directory (os error 2)"},
+        {free_port.port_path() + std::string("\0tail", 5), "port name contains a NUL byte"},
     };
     for (const auto& c : cases) {
+        const std::string port = json_inner(c.port);
         auto opened = connect(link, c.port);
-        ASSERT_FALSE(opened.ok());
-        EXPECT_EQ(payload_json(opened.error()), R"({"code":"could_not_open","message":"could not open )" + c.port +
+        ASSERT_FALSE(opened.ok()) << port;
+        EXPECT_EQ(payload_json(opened.error()), R"({"code":"could_not_open","message":"could not open )" + port +
                                                     ": " + c.detail + R"(","values":{"detail":")" + c.detail +
-                                                    R"(","port":")" + c.port + R"("}})");
+                                                    R"(","port":")" + port + R"("}})");
         EXPECT_EQ(link.connected_port(), std::nullopt);
     }
+    EXPECT_TRUE(relvo::test_support::port_lock_is_free(free_port.port_path()));
+    std::this_thread::sleep_for(50ms);  // a "Q" would have arrived by now
+    EXPECT_TRUE(free_port.received_lines().empty());
 }
 
 // The "Q" is made to fail for real: the module first holds our output with XOFF, then the adapter is pulled
@@ -193,4 +211,51 @@ TEST(Disconnect, ClosesTheLinkAndTheReaderReportsIt) {
     EXPECT_EQ(disconnected->payload, json_text(link.sim.port_path()));
     // The port is free again once the reader has ended.
     ASSERT_TRUE(connect(link, link.sim.port_path()).ok());
+}
+
+// The module holds our output with XOFF and never sends XON: a ping waits in its write, a query waits for the
+// writer lock behind it. Disconnecting ends both at once and frees the port before the reader reports the
+// end, so the port can be connected again; nothing sent before the disconnect reaches the module later.
+TEST(Disconnect, EndsSendsHeldByXoffAndFreesThePortForTheNextConnect) {
+    LinkFixture link;
+    link.sim.set_silent(true);
+    ASSERT_TRUE(connect(link, link.sim.port_path()).ok());
+    ASSERT_TRUE(link.sim.wait_for_lines(1, 2s));
+    ASSERT_TRUE(link.hold_output_with_xoff());
+    const auto connection = link.state->slot;  // read after connect answered: nothing else touches the slot
+    ASSERT_TRUE(connection);
+
+    auto pinged = link.start(relvo::commands::ping(link.state));
+    ASSERT_TRUE(relvo::test_support::wait_until([&] { return !connection->writer.try_lock(); }, 2s));
+    auto queried = link.start(relvo::commands::query(link.state));
+    ASSERT_TRUE(relvo::test_support::wait_until([&] { return connection->writer.waiting_count() == 1; }, 2s));
+    EXPECT_EQ(pinged.wait_for(50ms), std::future_status::timeout) << "the XOFF did not hold the ping";
+
+    const std::string port = link.sim.port_path();
+    auto free_at_event = relvo::test_support::probe_at_disconnect_event(
+        link.app, [port] { return relvo::test_support::port_lock_is_free(port); });
+    ASSERT_TRUE(link.run(relvo::commands::disconnect(link.state)).ok());
+    ASSERT_EQ(pinged.wait_for(1s), std::future_status::ready) << "the ping still waits for the module";
+    EXPECT_EQ(payload_json(pinged.get().error()), NOT_CONNECTED);
+    ASSERT_EQ(queried.wait_for(1s), std::future_status::ready) << "the query still waits for the writer lock";
+    EXPECT_EQ(payload_json(queried.get().error()), NOT_CONNECTED);
+    ASSERT_EQ(free_at_event.wait_for(2s), std::future_status::ready) << "no serial://disconnected";
+    EXPECT_TRUE(free_at_event.get()) << "the port was still held when serial://disconnected was emitted";
+
+    // Connected again at once; its "Q" waits for the XON like any line.
+    auto reconnected = link.start(relvo::commands::connect(link.app.handle(), link.state, port));
+    ASSERT_TRUE(relvo::test_support::wait_until(
+        [&] { return reconnected.wait_for(0s) == std::future_status::ready || link.connected_port() == port; }, 2s));
+    if (reconnected.wait_for(0s) == std::future_status::ready) {
+        const auto answer = reconnected.get();
+        FAIL() << (answer.ok() ? std::string("connect answered before the XON")
+                               : relvo::protocol::serial_error_display(answer.error()));
+    }
+    link.sim.send_raw("\x11");  // XON
+    ASSERT_EQ(reconnected.wait_for(2s), std::future_status::ready);
+    EXPECT_TRUE(reconnected.get().ok());
+    ASSERT_TRUE(link.run(relvo::commands::ping(link.state)).ok());
+    ASSERT_TRUE(link.sim.wait_for_lines(3, 2s));
+    std::this_thread::sleep_for(50ms);  // anything held back from the first connection would be here by now
+    EXPECT_EQ(link.sim.received_lines(), (std::vector<std::string>{"Q", "Q", ">"}));
 }

@@ -23,10 +23,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "commands/module_commands.hpp"
 #include "commands/serial_commands.hpp"
 #include "firmware/boot_loader_protocol.hpp"
 #include "json/writer.hpp"
 #include "serial/link.hpp"
+#include "support/link_fixture.hpp"
 #include "support/recording_app.hpp"
 #include "support/sim_boot_loader.hpp"
 #include "support/sim_module.hpp"
@@ -473,6 +475,31 @@ TEST_F(FlashFirmwareTest, APortTakenByAnotherProgramAfterTheLinkClosedGivesCould
     EXPECT_EQ(connected_port_name(), std::nullopt);  // the link stays closed
     let_the_wire_settle();
     EXPECT_EQ(module_.received_lines(), std::vector<std::string>{"Q"});  // no reboot line went out
+}
+
+// The module held the link's output with XOFF, so a ping still waits in its write when the upload takes the
+// port: closing the link ends the ping, and the upload finds the port free. The ping never reaches the module.
+TEST_F(FlashFirmwareTest, ASendHeldByXoffEndsWhenTheUploadTakesThePort) {
+    install_boot_loader({});
+    connect();
+    module_.send_raw("\x13" "Vheld\r");
+    ASSERT_TRUE(app_.wait_for_event("serial://line", 2s, std::string(R"j("Vheld")j")));
+    const auto connection = state_->slot;  // read after connect answered: nothing else touches the slot
+    ASSERT_TRUE(connection);
+    auto pinged = start(commands::ping(state_));
+    ASSERT_TRUE(test_support::wait_until([&] { return !connection->writer.try_lock(); }, 2s));
+    choose_file(":01\n");
+
+    const auto answer = flash();
+    ASSERT_TRUE(answer.ok()) << flash_error_display(answer.error());
+    EXPECT_TRUE(answer.value());
+    const auto ping_answer = finish(pinged, 1s);
+    ASSERT_FALSE(ping_answer.ok());
+    EXPECT_EQ(protocol::serial_error_display(ping_answer.error()), "not connected");
+    EXPECT_EQ(boot_loader_->records(), std::vector<std::string>{":01"});
+    let_the_wire_settle();
+    EXPECT_EQ(module_.received_lines(), (std::vector<std::string>{"Q", "X"}));
+    expect_port_released();
 }
 
 TEST_F(FlashFirmwareTest, AModuleUnpluggedWhileARecordAwaitsItsAnswerGivesReadFailed) {

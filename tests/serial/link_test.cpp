@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <map>
 #include <thread>
 
@@ -13,10 +14,12 @@
 #include "commands/serial_commands.hpp"
 #include "runtime/task.hpp"
 #include "support/link_fixture.hpp"
+#include "support/port_probe.hpp"
 
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
 using relvo::test_support::LinkFixture;
+using relvo::test_support::wait_until;
 
 namespace {
 
@@ -85,10 +88,8 @@ TEST(SendLine, LinesGoOutInTheOrderTheirSendersBeganToWait) {
     ConnectedQuietLink link;
     auto connection = link.state->slot;
     ASSERT_TRUE(connection);
-    // XOFF from the module holds our output: the first sender keeps the writer lock while it waits. The
-    // terminal takes its input in order, so once the line after the XOFF has been read, the XOFF is in force.
-    link.sim.send_raw("\x13" "Vmark\r");
-    ASSERT_TRUE(link.app.wait_for_event("serial://line", 10s, relvo::test_support::json_text("Vmark")));
+    // XOFF from the module holds our output: the first sender keeps the writer lock while it waits.
+    ASSERT_TRUE(link.hold_output_with_xoff());
     std::atomic<int> finished{0};
     auto start_sender = [&](int sender) {
         asio::co_spawn(link.app.runtime().executor(), [&link, &finished, sender]() -> asio::awaitable<void> {
@@ -96,20 +97,12 @@ TEST(SendLine, LinesGoOutInTheOrderTheirSendersBeganToWait) {
             ++finished;
         }, asio::detached);
     };
-    // Waits until the condition holds, or gives up after a deadline that a busy machine never reaches.
-    auto wait_until = [](auto condition) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!condition() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(100us);
-        }
-        return condition();
-    };
     start_sender(0);
     // Sender 0 holds the writer lock, its write stalled.
-    ASSERT_TRUE(wait_until([&] { return connection->writer.is_locked(); }));
+    ASSERT_TRUE(wait_until([&] { return connection->writer.is_locked(); }, 10s));
     for (int sender = 1; sender < 8; ++sender) {
         start_sender(sender);
-        wait_until([&] { return connection->writer.waiting_count() == static_cast<std::size_t>(sender); });
+        wait_until([&] { return connection->writer.waiting_count() == static_cast<std::size_t>(sender); }, 10s);
         ASSERT_EQ(connection->writer.waiting_count(), static_cast<std::size_t>(sender));
     }
     EXPECT_EQ(finished.load(), 0);
@@ -134,4 +127,37 @@ TEST(CloseConnection, EmptiesTheSlotAtOnceAndFailsWhenNothingIsOpen) {
     ASSERT_TRUE(disconnected);
     EXPECT_EQ(disconnected->payload, relvo::test_support::json_text(link.sim.port_path()));
     EXPECT_EQ(link.app.events_named("serial://disconnected").size(), 1u);
+}
+
+// The module holds our output with XOFF, one send waits in its write and two more wait for the writer lock;
+// then the adapter is pulled. The reader's end ends every send on the port, and the port is closed by the
+// time the reader reports the end.
+TEST(SendLine, AnUnpluggedPortEndsEveryWaitingSendAndIsClosedWhenTheEndIsReported) {
+    ConnectedQuietLink link;
+    ASSERT_TRUE(link.hold_output_with_xoff());
+    const auto connection = link.state->slot;
+    ASSERT_TRUE(connection);
+    std::vector<std::future<relvo::Result<void, relvo::protocol::SerialError>>> sends;
+    sends.push_back(link.start(relvo::serial::send_line(link.state, ">")));
+    ASSERT_TRUE(wait_until([&] { return !connection->writer.try_lock(); }, 2s));
+    for (const std::size_t waiting : {1u, 2u}) {
+        sends.push_back(link.start(relvo::serial::send_line(link.state, "I")));
+        ASSERT_TRUE(wait_until([&] { return connection->writer.waiting_count() == waiting; }, 2s));
+    }
+
+    const std::string port = link.sim.port_path();
+    auto descriptors_at_event = relvo::test_support::probe_at_disconnect_event(
+        link.app, [port] { return relvo::test_support::open_descriptors_of(port) == 0; });
+    link.sim.vanish();
+    for (auto& sent : sends) {
+        ASSERT_EQ(sent.wait_for(1s), std::future_status::ready) << "a send still waits on the unplugged port";
+        const auto result = sent.get();
+        ASSERT_FALSE(result.ok());
+        // The hang-up fails a write that is under way with EIO unless the reader's end has already ended it.
+        const std::string text = relvo::protocol::serial_error_display(result.error());
+        EXPECT_TRUE(text == "not connected" || text == "write failed: Input/output error (os error 5)") << text;
+    }
+    ASSERT_EQ(descriptors_at_event.wait_for(2s), std::future_status::ready) << "no serial://disconnected";
+    EXPECT_TRUE(descriptors_at_event.get()) << "a descriptor of the port was open at serial://disconnected";
+    EXPECT_EQ(link.connected_port(), std::nullopt);
 }

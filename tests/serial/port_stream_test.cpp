@@ -84,6 +84,7 @@ std::optional<int> exclusive_mode(const std::string& path) {
 }  // namespace
 
 TEST(OpenModulePort, FailuresCarryTheNameAndTheSystemText) {
+    SimModule sim;  // a port that opens, for a name that only begins with it
     asio::io_context context;
     struct Case {
         std::string path;
@@ -93,12 +94,19 @@ TEST(OpenModulePort, FailuresCarryTheNameAndTheSystemText) {
         {"/dev/relvo-no-such-port", "No such file or directory (os error 2)"},
         {"/dev/null", "Inappropriate ioctl for device (os error 25)"},
         {"", "No such file or directory (os error 2)"},
+        {sim.port_path() + std::string("\0tail", 5), "port name contains a NUL byte"},
     };
     for (const auto& c : cases) {
+        // The module link's opening and the firmware upload's give the same answer.
         auto opened = open_port(context, c.path);
         ASSERT_FALSE(opened.ok()) << c.path;
         EXPECT_EQ(opened.error().port, c.path);
         EXPECT_EQ(opened.error().detail, c.detail) << c.path;
+        auto opened_whole = relvo::serial::open_port_stream(c.path, relvo::serial::FlowControl::None,
+                                                            context.get_executor());
+        ASSERT_FALSE(opened_whole.ok()) << c.path;
+        EXPECT_EQ(opened_whole.error().port, c.path);
+        EXPECT_EQ(opened_whole.error().detail, c.detail) << c.path;
     }
 }
 

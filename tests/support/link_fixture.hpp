@@ -1,12 +1,16 @@
 // A test bench for the serial link: a recording app with its runtime, an empty SerialState and one simulated
-// module, plus a helper that runs a coroutine on the runtime and waits for its result. Header-only; users
-// link relvo_serial and relvo_commands themselves.
+// module, plus helpers that run a coroutine on the runtime (waiting for its result or not), wait for a
+// condition, hold the link's output with XOFF and look at the port when the link reports its end.
+// Header-only; users link relvo_serial and relvo_commands themselves.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
@@ -25,6 +29,38 @@ T run_on(RecordingApp& app, boost::asio::awaitable<T> task) {
     return future.get();
 }
 
+// Polls the condition until it holds or the time is up; true when it held.
+inline bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+// Runs the probe inside the next "serial://disconnected" (the reader emits it under the slot lock, so the
+// probe sees the port as a listener of the event would) and gives its result. Replaces the app's emit hook.
+inline std::future<bool> probe_at_disconnect_event(RecordingApp& app, std::function<bool()> probe) {
+    struct Shared {
+        std::function<bool()> probe;
+        std::promise<bool> result;
+        std::atomic<bool> done{false};
+    };
+    auto shared = std::make_shared<Shared>();
+    shared->probe = std::move(probe);
+    auto result = shared->result.get_future();
+    // The hook owns what it uses: it may still run after the test has removed it.
+    app.set_emit_hook([shared](const RecordedEvent& event) {
+        if (event.name == "serial://disconnected" && !shared->done.exchange(true)) {
+            shared->result.set_value(shared->probe());
+        }
+    });
+    return result;
+}
+
 // JSON text of a plain string payload, e.g. "\"ABC\"" for ABC (ASCII only).
 inline std::string json_text(const std::string& ascii) { return "\"" + ascii + "\""; }
 
@@ -38,7 +74,21 @@ struct LinkFixture {
         return run_on(app, std::move(task));
     }
 
+    // Starts the task on the runtime; its result comes through the future.
+    template <class T>
+    std::future<T> start(boost::asio::awaitable<T> task) {
+        return boost::asio::co_spawn(app.runtime().executor(), std::move(task), boost::asio::use_future);
+    }
+
     std::optional<std::string> connected_port() { return run(serial::connected_port_name(state)); }
+
+    // The module holds our output with XOFF (and never sends XON). The line after the XOFF shows that the
+    // terminal has taken it: the peer's bytes are handled in order, so once the reader has the line, our
+    // output is stopped. False when the line never came.
+    [[nodiscard]] bool hold_output_with_xoff() {
+        sim.send_raw("\x13" "Vheld\r");
+        return app.wait_for_event("serial://line", std::chrono::seconds(10), json_text("Vheld")).has_value();
+    }
 
     // Closes a link left open and lets its reader end before the runtime goes.
     ~LinkFixture() {

@@ -303,10 +303,12 @@ void SimModule::run() {
             }
         }
     }
-    // Closing the master hangs the terminal up: the host's reads end and its writes fail.
+    // Closing the master hangs the terminal up: the host's reads end and its writes fail. Our own slave
+    // descriptor goes first, so that once the host sees the hang-up, any descriptor of the terminal still
+    // open in this process is the host's.
     const std::lock_guard write_lock(write_mutex_);
-    ::close(master_fd_);
     ::close(slave_fd_);
+    ::close(master_fd_);
     master_fd_ = -1;
     slave_fd_ = -1;
     {
