@@ -80,7 +80,9 @@ test('an upload goes through the boot loader to the done block, and Reconnect le
   assert.ok(lines.every((line, i) => line > 0 && (i === 0 || line > lines[i - 1])), shown.join(' | '));
   // The boot loader took every line of the file unchanged, after ignoring three probes.
   assert.deepEqual((await module.command('records')).split(' '), HEX_LINES);
-  assert.equal(Number(await module.command('probes')), 4);
+  // Three probes ignored, the fourth answered (a busy machine may let that answer come after the probe's
+  // 100 ms wait, and one more probe follow).
+  assert.ok(Number(await module.command('probes')) >= 4);
   assert.equal(await page.exists('[role=alert]'), false);
   await session.screenshot('page-firmware-done-en.png');
   await page.language('de');

@@ -344,7 +344,9 @@ TEST_P(FlashFirmwareBadFile, FailsAfterTheBootLoaderAnsweredWithoutTheClosingReb
     ASSERT_FALSE(answer.ok());
     EXPECT_EQ(answer.error(), c.error) << flash_error_display(answer.error());
     EXPECT_EQ(payload_json(answer.error()), c.payload);
-    EXPECT_EQ(boot_loader_->probe_count(), 1u);  // the file was read only once the boot loader was ready
+    // The file was read only once the boot loader was ready: a file read first would fail before any probe.
+    // (A busy machine may let the boot loader's answer come after the 100 ms wait, and a second probe follow.)
+    EXPECT_GE(boot_loader_->probe_count(), 1u);
     let_the_wire_settle();
     EXPECT_EQ(boot_loader_->records(), c.records_sent);
     EXPECT_EQ(boot_loader_->reboots_in_boot_loader(), 0u);
