@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "json/messages.hpp"
 #include "json/reader.hpp"
 
 namespace relvo::json {
@@ -42,7 +43,7 @@ private:
     ReadResult<Value> parse_any() {
         const auto byte = reader_.skip_whitespace();
         if (!byte) {
-            return err(reader_.error_at_next("EOF while parsing a value"));
+            return err(reader_.error_at_next(EOF_WHILE_PARSING_A_VALUE));
         }
         switch (*byte) {
         case 'n': return literal("ull", Value(nullptr));
@@ -59,7 +60,7 @@ private:
         case '[':
         case '{': {
             if (--remaining_depth_ == 0) {
-                return err(reader_.error_at_next("recursion limit exceeded"));
+                return err(reader_.error_at_next(RECURSION_LIMIT_EXCEEDED));
             }
             reader_.advance();
             auto container = *byte == '[' ? parse_array_rest() : parse_object_rest();
@@ -74,7 +75,7 @@ private:
                 }
                 return Value(*number);
             }
-            return err(reader_.error_at_next("expected value"));
+            return err(reader_.error_at_next(EXPECTED_VALUE));
         }
     }
 
@@ -96,18 +97,18 @@ private:
             }
             if (!elements.empty()) {
                 if (!byte) {
-                    return err(reader_.error_at_next("EOF while parsing a list"));
+                    return err(reader_.error_at_next(EOF_WHILE_PARSING_A_LIST));
                 }
                 if (*byte != ',') {
-                    return err(reader_.error_at_next("expected `,` or `]`"));
+                    return err(reader_.error_at_next(EXPECTED_COMMA_OR_LIST_END));
                 }
                 reader_.advance();
                 byte = reader_.skip_whitespace();
                 if (byte == ']') {
-                    return err(reader_.error_at_next("trailing comma"));
+                    return err(reader_.error_at_next(TRAILING_COMMA));
                 }
             } else if (!byte) {
-                return err(reader_.error_at_next("EOF while parsing a list"));
+                return err(reader_.error_at_next(EOF_WHILE_PARSING_A_LIST));
             }
             auto element = parse_any();
             if (!element) {
@@ -127,24 +128,24 @@ private:
             }
             if (!members.empty()) {
                 if (!byte) {
-                    return err(reader_.error_at_next("EOF while parsing an object"));
+                    return err(reader_.error_at_next(EOF_WHILE_PARSING_AN_OBJECT));
                 }
                 if (*byte != ',') {
-                    return err(reader_.error_at_next("expected `,` or `}`"));
+                    return err(reader_.error_at_next(EXPECTED_COMMA_OR_OBJECT_END));
                 }
                 reader_.advance();
                 byte = reader_.skip_whitespace();
             } else if (!byte) {
-                return err(reader_.error_at_next("EOF while parsing an object"));
+                return err(reader_.error_at_next(EOF_WHILE_PARSING_AN_OBJECT));
             }
             if (!byte) {
-                return err(reader_.error_at_next("EOF while parsing a value"));
+                return err(reader_.error_at_next(EOF_WHILE_PARSING_A_VALUE));
             }
             if (*byte == '}') {
-                return err(reader_.error_at_next("trailing comma"));
+                return err(reader_.error_at_next(TRAILING_COMMA));
             }
             if (*byte != '"') {
-                return err(reader_.error_at_next("key must be a string"));
+                return err(reader_.error_at_next(KEY_MUST_BE_A_STRING));
             }
             reader_.advance();
             auto key = reader_.read_string_rest();

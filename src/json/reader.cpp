@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "json/number_text.hpp"
-#include "text/quoted.hpp"
+#include "json/messages.hpp"
 
 namespace relvo::json {
 namespace {
@@ -58,10 +57,10 @@ ReadResult<void> Reader::read_literal_rest(std::string_view rest) {
     for (const char expected : rest) {
         const auto byte = next();
         if (!byte) {
-            return err(error_here("EOF while parsing a value"));
+            return err(error_here(EOF_WHILE_PARSING_A_VALUE));
         }
         if (*byte != expected) {
-            return err(error_here("expected ident"));
+            return err(error_here(EXPECTED_IDENT));
         }
     }
     return {};
@@ -76,10 +75,10 @@ ReadResult<void> Reader::skip_value() {
         if (expect == Expect::Key) {
             const auto byte = skip_whitespace();
             if (!byte) {
-                return err(error_at_next("EOF while parsing an object"));
+                return err(error_at_next(EOF_WHILE_PARSING_AN_OBJECT));
             }
             if (*byte != '"') {
-                return err(error_at_next("key must be a string"));
+                return err(error_at_next(KEY_MUST_BE_A_STRING));
             }
             advance();
             if (auto key = skip_string_rest(); !key) {
@@ -98,7 +97,7 @@ ReadResult<void> Reader::skip_value() {
             const char frame = open.back();
             const auto byte = skip_whitespace();
             if (!byte) {
-                return err(error_at_next(frame == '[' ? "EOF while parsing a list" : "EOF while parsing an object"));
+                return err(error_at_next(frame == '[' ? EOF_WHILE_PARSING_A_LIST : EOF_WHILE_PARSING_AN_OBJECT));
             }
             if (*byte == ',') {
                 advance();
@@ -107,14 +106,14 @@ ReadResult<void> Reader::skip_value() {
                 advance();
                 open.pop_back();
             } else {
-                return err(error_at_next(frame == '[' ? "expected `,` or `]`" : "expected `,` or `}`"));
+                return err(error_at_next(frame == '[' ? EXPECTED_COMMA_OR_LIST_END : EXPECTED_COMMA_OR_OBJECT_END));
             }
             continue;
         }
 
         const auto byte = skip_whitespace();
         if (!byte) {
-            return err(error_at_next("EOF while parsing a value"));
+            return err(error_at_next(EOF_WHILE_PARSING_A_VALUE));
         }
         ReadResult<void> scalar;
         switch (*byte) {
@@ -128,7 +127,7 @@ ReadResult<void> Reader::skip_value() {
             const char closing = *byte == '[' ? ']' : '}';
             const auto first = skip_whitespace();
             if (!first) {
-                return err(error_at_next(*byte == '[' ? "EOF while parsing a list" : "EOF while parsing an object"));
+                return err(error_at_next(*byte == '[' ? EOF_WHILE_PARSING_A_LIST : EOF_WHILE_PARSING_AN_OBJECT));
             }
             if (*first == closing) {
                 advance();
@@ -144,7 +143,7 @@ ReadResult<void> Reader::skip_value() {
                 scalar = skip_number();
                 break;
             }
-            return err(error_at_next("expected value"));
+            return err(error_at_next(EXPECTED_VALUE));
         }
         if (!scalar) {
             return scalar;
@@ -157,36 +156,36 @@ ReadError Reader::invalid_type(std::string_view expected) {
     std::string found;
     const auto byte = peek();
     if (!byte) {
-        return error_at_next("expected value");
+        return error_at_next(EXPECTED_VALUE);
     }
     switch (*byte) {
     case 'n':
         advance();
         if (auto literal = read_literal_rest("ull"); !literal) return std::move(literal).error();
-        found = "null";
+        found = FOUND_NULL;
         break;
     case 't':
         advance();
         if (auto literal = read_literal_rest("rue"); !literal) return std::move(literal).error();
-        found = "boolean `true`";
+        found = FOUND_TRUE;
         break;
     case 'f':
         advance();
         if (auto literal = read_literal_rest("alse"); !literal) return std::move(literal).error();
-        found = "boolean `false`";
+        found = FOUND_FALSE;
         break;
     case '"': {
         advance();
         auto text = read_string_rest();
         if (!text) return std::move(text).error();
-        found = "string " + text::quote_text(*text);
+        found = describe_string(*text);
         break;
     }
-    case '[': found = "sequence"; break;
-    case '{': found = "map"; break;
+    case '[': found = FOUND_SEQUENCE; break;
+    case '{': found = FOUND_MAP; break;
     default: {
         if (*byte != '-' && !is_digit(*byte)) {
-            return error_at_next("expected value");
+            return error_at_next(EXPECTED_VALUE);
         }
         auto number = read_number();
         if (!number) return std::move(number).error();
@@ -194,20 +193,16 @@ ReadError Reader::invalid_type(std::string_view expected) {
         break;
     }
     }
-    std::string message = "invalid type: ";
-    message += found;
-    message += ", expected ";
-    message += expected;
-    return error_here(message);
+    return error_here(invalid_type_message(found, expected));
 }
 
 ReadResult<void> Reader::read_object_colon() {
     const auto colon = skip_whitespace();
     if (!colon) {
-        return err(error_at_next("EOF while parsing an object"));
+        return err(error_at_next(EOF_WHILE_PARSING_AN_OBJECT));
     }
     if (*colon != ':') {
-        return err(error_at_next("expected `:`"));
+        return err(error_at_next(EXPECTED_COLON));
     }
     advance();
     return {};
@@ -215,36 +210,9 @@ ReadResult<void> Reader::read_object_colon() {
 
 ReadResult<void> Reader::finish() {
     if (skip_whitespace()) {
-        return err(error_at_next("trailing characters"));
+        return err(error_at_next(TRAILING_CHARACTERS));
     }
     return {};
-}
-
-std::string describe_number(const Number& number) {
-    std::string text;
-    switch (number.kind) {
-    case Number::Kind::Unsigned:
-        text = "integer `" + std::to_string(number.unsigned_value) + "`";
-        break;
-    case Number::Kind::Signed:
-        text = "integer `" + std::to_string(number.signed_value) + "`";
-        break;
-    case Number::Kind::Float:
-        text = "floating point `";
-        append_float_description(text, number.float_value);
-        text += '`';
-        break;
-    }
-    return text;
-}
-
-std::string describe_value(const Value& value) {
-    if (value.is_null()) return "null";
-    if (value.is_bool()) return value.as_bool() ? "boolean `true`" : "boolean `false`";
-    if (value.is_number()) return describe_number(value.as_number());
-    if (value.is_string()) return "string " + text::quote_text(value.as_string());
-    if (value.is_array()) return "sequence";
-    return "map";
 }
 
 }  // namespace relvo::json

@@ -1,6 +1,7 @@
 // A pull reader over the bytes of one JSON text: white space, strings, numbers, literals, skipping whole
-// values, and the error texts with their " at line {} column {}" suffix. Builds no values and knows no
-// record; the typed readers (record_reader.hpp, scalar_reader.hpp) and the value parser stand on it.
+// values, and failures with their " at line {} column {}" suffix (the texts are in messages.hpp). Builds no
+// values and knows no record; the typed readers (record_reader.hpp, scalar_reader.hpp) and the value parser
+// stand on it.
 #pragma once
 
 #include <cstddef>
@@ -65,9 +66,5 @@ private:
     std::string_view input_;
     std::size_t index_ = 0;
 };
-
-// Descriptions of what was found, as "invalid type" and "invalid value" messages show them.
-std::string describe_number(const Number& number);
-std::string describe_value(const Value& value);
 
 }  // namespace relvo::json

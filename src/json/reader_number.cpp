@@ -8,6 +8,8 @@
 #include <limits>
 #include <system_error>
 
+#include "json/messages.hpp"
+
 namespace relvo::json {
 namespace {
 
@@ -67,13 +69,13 @@ ReadResult<Number> Reader::read_number() {
     }
     const auto first = next();
     if (!first) {
-        return err(error_here("EOF while parsing a value"));
+        return err(error_here(EOF_WHILE_PARSING_A_VALUE));
     }
     std::uint64_t significand = 0;
     bool too_long = false;  // more integer digits than 64 bits hold: read as a float
     if (*first == '0') {
         if (const auto following = peek(); following && is_digit(*following)) {
-            return err(error_at_next("invalid number"));
+            return err(error_at_next(INVALID_NUMBER));
         }
     } else if (*first >= '1' && *first <= '9') {
         significand = static_cast<std::uint64_t>(*first - '0');
@@ -89,7 +91,7 @@ ReadResult<Number> Reader::read_number() {
             advance();
         }
     } else {
-        return err(error_here("invalid number"));
+        return err(error_here(INVALID_NUMBER));
     }
 
     bool is_float = too_long;
@@ -104,7 +106,7 @@ ReadResult<Number> Reader::read_number() {
             advance();
         }
         if (fraction_digits == 0) {
-            return err(error_at_next(peek() ? "invalid number" : "EOF while parsing a value"));
+            return err(error_at_next(peek() ? INVALID_NUMBER : EOF_WHILE_PARSING_A_VALUE));
         }
         is_float = true;
     }
@@ -115,10 +117,10 @@ ReadResult<Number> Reader::read_number() {
         }
         const auto digit = next();
         if (!digit) {
-            return err(error_here("EOF while parsing a value"));
+            return err(error_here(EOF_WHILE_PARSING_A_VALUE));
         }
         if (!is_digit(*digit)) {
-            return err(error_here("invalid number"));
+            return err(error_here(INVALID_NUMBER));
         }
         while (const auto more = peek()) {
             if (!is_digit(*more)) {
@@ -147,7 +149,7 @@ ReadResult<Number> Reader::read_number() {
     const auto converted = std::from_chars(lexeme.data(), lexeme.data() + lexeme.size(), value);
     if (converted.ec == std::errc::result_out_of_range) {
         if (is_overflow(lexeme)) {
-            return err(error_here("number out of range"));
+            return err(error_here(NUMBER_OUT_OF_RANGE));
         }
         value = negative ? -0.0 : 0.0;
     }
@@ -162,19 +164,19 @@ ReadResult<void> Reader::skip_number() {
     const auto first = next();
     if (first == '0') {
         if (const auto following = peek(); following && is_digit(*following)) {
-            return err(error_at_next("invalid number"));
+            return err(error_at_next(INVALID_NUMBER));
         }
     } else if (first && *first >= '1' && *first <= '9') {
         while (peek() && is_digit(*peek())) {
             advance();
         }
     } else {
-        return err(error_here("invalid number"));
+        return err(error_here(INVALID_NUMBER));
     }
     if (peek() == '.') {
         advance();
         if (!peek() || !is_digit(*peek())) {
-            return err(error_at_next("invalid number"));
+            return err(error_at_next(INVALID_NUMBER));
         }
         while (peek() && is_digit(*peek())) {
             advance();
@@ -187,7 +189,7 @@ ReadResult<void> Reader::skip_number() {
         }
         const auto digit = next();
         if (!digit || !is_digit(*digit)) {
-            return err(error_here("invalid number"));
+            return err(error_here(INVALID_NUMBER));
         }
         while (peek() && is_digit(*peek())) {
             advance();

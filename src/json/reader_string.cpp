@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "json/messages.hpp"
+
 namespace relvo::json {
 namespace {
 
@@ -87,7 +89,7 @@ void append_code_point(std::string& out, unsigned code_point) {
 ReadResult<unsigned> Reader::read_hex_escape() {
     if (input_.size() - index_ < 4) {
         index_ = input_.size();
-        return err(error_here("EOF while parsing a string"));
+        return err(error_here(EOF_WHILE_PARSING_A_STRING));
     }
     unsigned value = 0;
     bool valid = true;
@@ -98,7 +100,7 @@ ReadResult<unsigned> Reader::read_hex_escape() {
     }
     index_ += 4;
     if (!valid) {
-        return err(error_here("invalid escape"));
+        return err(error_here(INVALID_ESCAPE));
     }
     return value;
 }
@@ -107,7 +109,7 @@ ReadResult<unsigned> Reader::read_hex_escape() {
 ReadResult<void> Reader::read_escape(std::string* out) {
     const auto escape = next();
     if (!escape) {
-        return err(error_here("EOF while parsing a string"));
+        return err(error_here(EOF_WHILE_PARSING_A_STRING));
     }
     char simple = 0;
     switch (*escape) {
@@ -120,7 +122,7 @@ ReadResult<void> Reader::read_escape(std::string* out) {
     case 'r': simple = '\r'; break;
     case 't': simple = '\t'; break;
     case 'u': break;
-    default: return err(error_here("invalid escape"));
+    default: return err(error_here(INVALID_ESCAPE));
     }
     if (*escape != 'u') {
         if (out != nullptr) {
@@ -138,7 +140,7 @@ ReadResult<void> Reader::read_escape(std::string* out) {
     }
     const unsigned leading = *first;
     if (leading >= 0xDC00 && leading <= 0xDFFF) {
-        return err(error_here("lone leading surrogate in hex escape"));
+        return err(error_here(LONE_LEADING_SURROGATE));
     }
     if (leading < 0xD800 || leading > 0xDBFF) {
         append_code_point(*out, leading);
@@ -148,10 +150,10 @@ ReadResult<void> Reader::read_escape(std::string* out) {
     for (const char expected : {'\\', 'u'}) {
         const auto following = next();
         if (!following) {
-            return err(error_here("EOF while parsing a string"));
+            return err(error_here(EOF_WHILE_PARSING_A_STRING));
         }
         if (*following != expected) {
-            return err(error_here("unexpected end of hex escape"));
+            return err(error_here(UNEXPECTED_END_OF_HEX_ESCAPE));
         }
     }
     auto second = read_hex_escape();
@@ -160,7 +162,7 @@ ReadResult<void> Reader::read_escape(std::string* out) {
     }
     const unsigned trailing = *second;
     if (trailing < 0xDC00 || trailing > 0xDFFF) {
-        return err(error_here("lone leading surrogate in hex escape"));
+        return err(error_here(LONE_LEADING_SURROGATE));
     }
     append_code_point(*out, 0x10000 + ((leading - 0xD800) << 10) + (trailing - 0xDC00));
     return {};
@@ -176,16 +178,16 @@ ReadResult<std::string> Reader::read_string_rest() {
         out.append(input_.substr(run_start, index_ - run_start));
         const auto byte = next();
         if (!byte) {
-            return err(error_here("EOF while parsing a string"));
+            return err(error_here(EOF_WHILE_PARSING_A_STRING));
         }
         if (*byte == '"') {
             if (!is_valid_utf8(out)) {
-                return err(error_here("invalid unicode code point"));
+                return err(error_here(INVALID_UNICODE_CODE_POINT));
             }
             return out;
         }
         if (*byte != '\\') {
-            return err(error_here("control character (\\u0000-\\u001F) found while parsing a string"));
+            return err(error_here(CONTROL_CHARACTER_IN_STRING));
         }
         if (auto escaped = read_escape(&out); !escaped) {
             return err(std::move(escaped).error());
@@ -202,7 +204,7 @@ ReadResult<std::string_view> Reader::read_string_rest_view(std::string& scratch)
         const std::string_view text = input_.substr(start, index_ - start);
         ++index_;
         if (!is_valid_utf8(text)) {
-            return err(error_here("invalid unicode code point"));
+            return err(error_here(INVALID_UNICODE_CODE_POINT));
         }
         return text;
     }
@@ -222,13 +224,13 @@ ReadResult<void> Reader::skip_string_rest() {
         }
         const auto byte = next();
         if (!byte) {
-            return err(error_here("EOF while parsing a string"));
+            return err(error_here(EOF_WHILE_PARSING_A_STRING));
         }
         if (*byte == '"') {
             return {};
         }
         if (*byte != '\\') {
-            return err(error_here("control character (\\u0000-\\u001F) found while parsing a string"));
+            return err(error_here(CONTROL_CHARACTER_IN_STRING));
         }
         if (auto escaped = read_escape(nullptr); !escaped) {
             return err(std::move(escaped).error());

@@ -1,7 +1,13 @@
 // Reading records (an object of named fields, or the array of the fields in their order) and arrays of a
 // fixed length, from a JSON text through a Reader and from a parsed Value. The caller reads each field
 // or element; this header owns the framing: member and element order, unknown keys, duplicate and
-// missing fields, too few or too many elements, and the messages for all of them.
+// missing fields, too few or too many elements. Its messages are in messages.hpp.
+//
+// Both read paths are needed. A file (a stored configuration, an imported one, a preset) is read from its
+// text, so that a refusal can name the line and column where it stands, and without building a Value. A
+// command's arguments arrive from the page already parsed into a Value (the page bridge parses each call
+// once, arguments and all), so there is no text left to point into: their messages carry no position, and
+// an object's members come in ascending key order.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +17,7 @@
 #include <string_view>
 
 #include "base/result.hpp"
+#include "json/messages.hpp"
 #include "json/reader.hpp"
 #include "json/value.hpp"
 
@@ -21,13 +28,6 @@ struct RecordShape {
     std::string_view name;
     std::span<const std::string_view> fields;
 };
-
-std::string record_expectation(const RecordShape& shape);             // "struct Channel"
-std::string record_array_expectation(const RecordShape& shape);       // "struct Channel with 5 elements"
-std::string invalid_length_message(std::size_t length, std::string_view expectation);
-std::string invalid_type_message(const Value& found, std::string_view expectation);
-std::string duplicate_field_message(std::string_view key);
-std::string missing_field_message(std::string_view key);
 
 // The index of the key among the fields, or -1.
 int field_index(const RecordShape& shape, std::string_view key);
@@ -47,21 +47,21 @@ ReadResult<void> read_array_rest(Reader& reader, std::size_t count, std::string_
         }
         if (index > 0) {
             if (!byte) {
-                return err(reader.error_at_next("EOF while parsing a list"));
+                return err(reader.error_at_next(EOF_WHILE_PARSING_A_LIST));
             }
             if (*byte != ',') {
-                return err(reader.error_at_next("expected `,` or `]`"));
+                return err(reader.error_at_next(EXPECTED_COMMA_OR_LIST_END));
             }
             reader.advance();
             byte = reader.skip_whitespace();
             if (byte == ']') {
-                return err(reader.error_at_next("trailing comma"));
+                return err(reader.error_at_next(TRAILING_COMMA));
             }
             if (!byte) {
-                return err(reader.error_at_next("EOF while parsing a value"));
+                return err(reader.error_at_next(EOF_WHILE_PARSING_A_VALUE));
             }
         } else if (!byte) {
-            return err(reader.error_at_next("EOF while parsing a list"));
+            return err(reader.error_at_next(EOF_WHILE_PARSING_A_LIST));
         }
         if (auto element = read_element(index); !element) {
             return element;
@@ -69,7 +69,7 @@ ReadResult<void> read_array_rest(Reader& reader, std::size_t count, std::string_
     }
     const auto byte = reader.skip_whitespace();
     if (!byte) {
-        return err(reader.error_at_next("EOF while parsing a list"));
+        return err(reader.error_at_next(EOF_WHILE_PARSING_A_LIST));
     }
     if (*byte == ']') {
         reader.advance();
@@ -78,10 +78,10 @@ ReadResult<void> read_array_rest(Reader& reader, std::size_t count, std::string_
     if (*byte == ',') {
         reader.advance();
         if (reader.skip_whitespace() == ']') {
-            return err(reader.error_at_next("trailing comma"));
+            return err(reader.error_at_next(TRAILING_COMMA));
         }
     }
-    return err(reader.error_at_next("trailing characters"));
+    return err(reader.error_at_next(TRAILING_CHARACTERS));
 }
 
 // The members of an object whose "{" was consumed, in the order they stand: a field's value is read by
@@ -98,25 +98,25 @@ ReadResult<void> read_object_rest(Reader& reader, const RecordShape& shape, Read
         }
         if (!first) {
             if (!byte) {
-                return err(reader.error_at_next("EOF while parsing an object"));
+                return err(reader.error_at_next(EOF_WHILE_PARSING_AN_OBJECT));
             }
             if (*byte != ',') {
-                return err(reader.error_at_next("expected `,` or `}`"));
+                return err(reader.error_at_next(EXPECTED_COMMA_OR_OBJECT_END));
             }
             reader.advance();
             byte = reader.skip_whitespace();
         } else if (!byte) {
-            return err(reader.error_at_next("EOF while parsing an object"));
+            return err(reader.error_at_next(EOF_WHILE_PARSING_AN_OBJECT));
         }
         first = false;
         if (!byte) {
-            return err(reader.error_at_next("EOF while parsing a value"));
+            return err(reader.error_at_next(EOF_WHILE_PARSING_A_VALUE));
         }
         if (*byte == '}') {
-            return err(reader.error_at_next("trailing comma"));
+            return err(reader.error_at_next(TRAILING_COMMA));
         }
         if (*byte != '"') {
-            return err(reader.error_at_next("key must be a string"));
+            return err(reader.error_at_next(KEY_MUST_BE_A_STRING));
         }
         reader.advance();
         auto key = reader.read_string_rest_view(key_scratch);
@@ -151,7 +151,7 @@ template <class ReadField>
 ReadResult<void> read_record(Reader& reader, const RecordShape& shape, ReadField&& read_field) {
     const auto byte = reader.skip_whitespace();
     if (!byte) {
-        return err(reader.error_at_next("EOF while parsing a value"));
+        return err(reader.error_at_next(EOF_WHILE_PARSING_A_VALUE));
     }
     if (*byte == '{') {
         reader.advance();
@@ -159,9 +159,10 @@ ReadResult<void> read_record(Reader& reader, const RecordShape& shape, ReadField
     }
     if (*byte == '[') {
         reader.advance();
-        return read_array_rest(reader, shape.fields.size(), record_array_expectation(shape), read_field);
+        const std::size_t count = shape.fields.size();
+        return read_array_rest(reader, count, record_array_expectation(shape.name, count), read_field);
     }
-    return err(reader.invalid_type(record_expectation(shape)));
+    return err(reader.invalid_type(record_expectation(shape.name)));
 }
 
 // An array of exactly `count` elements; anything but an array fails with "invalid type".
@@ -170,7 +171,7 @@ ReadResult<void> read_fixed_array(Reader& reader, std::size_t count, std::string
                                   ReadElement&& read_element) {
     const auto byte = reader.skip_whitespace();
     if (!byte) {
-        return err(reader.error_at_next("EOF while parsing a value"));
+        return err(reader.error_at_next(EOF_WHILE_PARSING_A_VALUE));
     }
     if (*byte != '[') {
         return err(reader.invalid_type(expectation));
@@ -195,7 +196,7 @@ Result<void, std::string> array_elements_from_value(const Array& elements, std::
         }
     }
     if (elements.size() > count) {
-        return err(invalid_length_message(elements.size(), "fewer elements in array"));
+        return err(invalid_length_message(elements.size(), EXPECTATION_FEWER_ELEMENTS));
     }
     return {};
 }
@@ -205,11 +206,12 @@ Result<void, std::string> array_elements_from_value(const Array& elements, std::
 template <class ReadField>
 Result<void, std::string> record_from_value(const Value& value, const RecordShape& shape, ReadField&& read_field) {
     if (value.is_array()) {
-        return array_elements_from_value(value.as_array(), shape.fields.size(), record_array_expectation(shape),
+        const std::size_t count = shape.fields.size();
+        return array_elements_from_value(value.as_array(), count, record_array_expectation(shape.name, count),
                                          read_field);
     }
     if (!value.is_object()) {
-        return err(invalid_type_message(value, record_expectation(shape)));
+        return err(invalid_type_message(describe_value(value), record_expectation(shape.name)));
     }
     std::uint32_t seen = 0;
     for (const auto& [key, member] : value.as_object()) {
@@ -240,7 +242,7 @@ template <class ReadElement>
 Result<void, std::string> fixed_array_from_value(const Value& value, std::size_t count, std::string_view expectation,
                                                  ReadElement&& read_element) {
     if (!value.is_array()) {
-        return err(invalid_type_message(value, expectation));
+        return err(invalid_type_message(describe_value(value), expectation));
     }
     return array_elements_from_value(value.as_array(), count, expectation, read_element);
 }

@@ -2,18 +2,10 @@
 
 #include <algorithm>
 
+#include "json/messages.hpp"
+
 namespace relvo::json {
 namespace {
-
-constexpr std::string_view U8 = "u8";
-
-std::string invalid_type_message(const std::string& found, std::string_view expected) {
-    std::string message = "invalid type: ";
-    message += found;
-    message += ", expected ";
-    message += expected;
-    return message;
-}
 
 // Why a number is no u8, or empty when it is one.
 std::string u8_number_failure(const Number& number) {
@@ -22,34 +14,13 @@ std::string u8_number_failure(const Number& number) {
         if (number.unsigned_value <= 0xFF) {
             return {};
         }
-        return "invalid value: " + describe_number(number) + ", expected u8";
+        return invalid_value_message(describe_number(number), EXPECTATION_U8);
     case Number::Kind::Signed:
-        return "invalid value: " + describe_number(number) + ", expected u8";
+        return invalid_value_message(describe_number(number), EXPECTATION_U8);
     case Number::Kind::Float:
         break;
     }
-    return invalid_type_message(describe_number(number), U8);
-}
-
-std::string unknown_variant_message(std::string_view variant, std::span<const std::string_view> names) {
-    std::string message = "unknown variant `";
-    message += variant;
-    message += "`, expected ";
-    if (names.empty()) {
-        return message + "there are no variants";
-    }
-    if (names.size() > 1) {
-        message += "one of ";
-    }
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) {
-            message += ", ";
-        }
-        message += '`';
-        message += names[i];
-        message += '`';
-    }
-    return message;
+    return invalid_type_message(describe_number(number), EXPECTATION_U8);
 }
 
 std::optional<std::size_t> find_name(std::string_view name, std::span<const std::string_view> names) {
@@ -79,10 +50,10 @@ ReadResult<std::size_t> read_variant_name(Reader& reader, std::span<const std::s
 ReadResult<std::uint8_t> read_u8(Reader& reader) {
     const auto byte = reader.skip_whitespace();
     if (!byte) {
-        return err(reader.error_at_next("EOF while parsing a value"));
+        return err(reader.error_at_next(EOF_WHILE_PARSING_A_VALUE));
     }
     if (*byte != '-' && (*byte < '0' || *byte > '9')) {
-        return err(reader.invalid_type(U8));
+        return err(reader.invalid_type(EXPECTATION_U8));
     }
     auto number = reader.read_number();
     if (!number) {
@@ -96,7 +67,7 @@ ReadResult<std::uint8_t> read_u8(Reader& reader) {
 
 Result<std::uint8_t, std::string> u8_from_value(const Value& value) {
     if (!value.is_number()) {
-        return err(invalid_type_message(describe_value(value), U8));
+        return err(invalid_type_message(describe_value(value), EXPECTATION_U8));
     }
     if (auto failure = u8_number_failure(value.as_number()); !failure.empty()) {
         return err(std::move(failure));
@@ -107,10 +78,10 @@ Result<std::uint8_t, std::string> u8_from_value(const Value& value) {
 ReadResult<std::string> read_string_field(Reader& reader) {
     const auto byte = reader.skip_whitespace();
     if (!byte) {
-        return err(reader.error_at_next("EOF while parsing a value"));
+        return err(reader.error_at_next(EOF_WHILE_PARSING_A_VALUE));
     }
     if (*byte != '"') {
-        return err(reader.invalid_type("a string"));
+        return err(reader.invalid_type(EXPECTATION_STRING));
     }
     reader.advance();
     return reader.read_string_rest();
@@ -118,14 +89,14 @@ ReadResult<std::string> read_string_field(Reader& reader) {
 
 Result<std::string, std::string> string_from_value(const Value& value) {
     if (!value.is_string()) {
-        return err(invalid_type_message(describe_value(value), "a string"));
+        return err(invalid_type_message(describe_value(value), EXPECTATION_STRING));
     }
     return value.as_string();
 }
 
 Result<bool, std::string> bool_from_value(const Value& value) {
     if (!value.is_bool()) {
-        return err(invalid_type_message(describe_value(value), "a boolean"));
+        return err(invalid_type_message(describe_value(value), EXPECTATION_BOOLEAN));
     }
     return value.as_bool();
 }
@@ -133,23 +104,23 @@ Result<bool, std::string> bool_from_value(const Value& value) {
 ReadResult<std::size_t> read_enum(Reader& reader, std::span<const std::string_view> names) {
     const auto byte = reader.skip_whitespace();
     if (!byte) {
-        return err(reader.error_at_next("EOF while parsing a value"));
+        return err(reader.error_at_next(EOF_WHILE_PARSING_A_VALUE));
     }
     if (*byte == '"') {
         return read_variant_name(reader, names);
     }
     if (*byte != '{') {
-        return err(reader.error_at_next("expected value"));
+        return err(reader.error_at_next(EXPECTED_VALUE));
     }
     reader.advance();
 
     // {"name": null}: the key names the variant, the value must be null, and the object must end there.
     const auto key = reader.skip_whitespace();
     if (!key) {
-        return err(reader.error_at_next("EOF while parsing a value"));
+        return err(reader.error_at_next(EOF_WHILE_PARSING_A_VALUE));
     }
     if (*key != '"') {
-        return err(reader.invalid_type("variant identifier"));
+        return err(reader.invalid_type(EXPECTATION_VARIANT_IDENTIFIER));
     }
     auto index = read_variant_name(reader, names);
     if (!index) {
@@ -160,10 +131,10 @@ ReadResult<std::size_t> read_enum(Reader& reader, std::span<const std::string_vi
     }
     const auto unit = reader.skip_whitespace();
     if (!unit) {
-        return err(reader.error_at_next("EOF while parsing a value"));
+        return err(reader.error_at_next(EOF_WHILE_PARSING_A_VALUE));
     }
     if (*unit != 'n') {
-        return err(reader.invalid_type("unit"));
+        return err(reader.invalid_type(EXPECTATION_UNIT));
     }
     reader.advance();
     if (auto literal = reader.read_literal_rest("ull"); !literal) {
@@ -171,10 +142,10 @@ ReadResult<std::size_t> read_enum(Reader& reader, std::span<const std::string_vi
     }
     const auto closing = reader.skip_whitespace();
     if (!closing) {
-        return err(reader.error_here("EOF while parsing an object"));
+        return err(reader.error_here(EOF_WHILE_PARSING_AN_OBJECT));
     }
     if (*closing != '}') {
-        return err(reader.error_here("expected value"));
+        return err(reader.error_here(EXPECTED_VALUE));
     }
     reader.advance();
     return index;
@@ -188,19 +159,19 @@ Result<std::size_t, std::string> enum_from_value(const Value& value, std::span<c
     } else if (value.is_object()) {
         const auto& members = value.as_object();
         if (members.size() != 1) {
-            return err(std::string("invalid value: map, expected map with a single key"));
+            return err(invalid_value_message(FOUND_MAP, EXPECTATION_SINGLE_KEY_MAP));
         }
         name = &members.front().first;
         unit = &members.front().second;
     } else {
-        return err(invalid_type_message(describe_value(value), "string or map"));
+        return err(invalid_type_message(describe_value(value), EXPECTATION_VARIANT));
     }
     const auto index = find_name(*name, names);
     if (!index) {
         return err(unknown_variant_message(*name, names));
     }
     if (unit != nullptr && !unit->is_null()) {
-        return err(invalid_type_message(describe_value(*unit), "unit"));
+        return err(invalid_type_message(describe_value(*unit), EXPECTATION_UNIT));
     }
     return *index;
 }
