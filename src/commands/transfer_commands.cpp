@@ -61,7 +61,7 @@ Result<std::optional<protocol::StoredConfig>, protocol::CommandError> import_con
     if (!content) {
         return err(io_error(path, std::move(content).error()));
     }
-    auto config = protocol::stored_config_from_json_bytes(*content);
+    auto config = protocol::stored_config_from_json_text(*content);
     if (!config) {
         return err(protocol::CommandError{
             protocol::ConfigStoreError{protocol::ConfigParse{path, std::move(config).error()}}});

@@ -35,7 +35,7 @@ Result<protocol::StoredConfig, protocol::ConfigStoreError> read_config_file(cons
     if (!content) {
         return err(protocol::ConfigStoreError{protocol::ConfigIo{path, std::move(content).error()}});
     }
-    auto config = protocol::stored_config_from_json_bytes(*content);
+    auto config = protocol::stored_config_from_json_text(*content);
     if (!config) {
         return err(protocol::ConfigStoreError{protocol::ConfigParse{path, std::move(config).error()}});
     }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/result.hpp"
 #include "json/value.hpp"
@@ -66,5 +67,19 @@ private:
     std::string_view input_;
     std::size_t index_ = 0;
 };
+
+// One whole JSON text: the value that read_one(reader) reads, then nothing but white space.
+template <class ReadOne>
+auto read_document(std::string_view input, ReadOne&& read_one) -> decltype(read_one(std::declval<Reader&>())) {
+    Reader reader(input);
+    auto value = read_one(reader);
+    if (!value) {
+        return value;
+    }
+    if (auto end = reader.finish(); !end) {
+        return err(std::move(end).error());
+    }
+    return value;
+}
 
 }  // namespace relvo::json

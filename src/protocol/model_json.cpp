@@ -32,20 +32,6 @@ Result<void, std::string> assign(Target& target, Result<Source, std::string> rea
     return {};
 }
 
-// A whole text: the value, then nothing but white space.
-template <class ReadOne>
-auto read_document(std::string_view input, ReadOne read_one) -> decltype(read_one(std::declval<json::Reader&>())) {
-    json::Reader reader(input);
-    auto value = read_one(reader);
-    if (!value) {
-        return value;
-    }
-    if (auto end = reader.finish(); !end) {
-        return err(std::move(end).error());
-    }
-    return value;
-}
-
 void append_indent(std::string& out, int depth) {
     if (depth > 0) {
         out.append(static_cast<std::size_t>(depth) * 2, ' ');
@@ -69,7 +55,7 @@ void pretty_close(std::string& out, char bracket, int depth) {
 
 }  // namespace
 
-// ---- Readers from text ----------------------------------------------------------------------------
+// ---- Readers from text, through a Reader ----------------------------------------------------------
 
 json::ReadResult<Func> read_func(json::Reader& reader) {
     auto index = json::read_enum(reader, FUNC_NAMES);
@@ -140,35 +126,6 @@ json::ReadResult<ChannelList> read_channels(json::Reader& reader) {
         return err(std::move(read).error());
     }
     return channels;
-}
-
-Result<Func, std::string> func_from_json_text(std::string_view text) { return read_document(text, read_func); }
-Result<Func, std::string> func_from_json_bytes(std::string_view bytes) { return read_document(bytes, read_func); }
-Result<TimeBase, std::string> time_base_from_json_text(std::string_view text) {
-    return read_document(text, read_time_base);
-}
-Result<TimeBase, std::string> time_base_from_json_bytes(std::string_view bytes) {
-    return read_document(bytes, read_time_base);
-}
-Result<Time, std::string> time_from_json_text(std::string_view text) { return read_document(text, read_time); }
-Result<Time, std::string> time_from_json_bytes(std::string_view bytes) { return read_document(bytes, read_time); }
-Result<Channel, std::string> channel_from_json_text(std::string_view text) {
-    return read_document(text, read_channel);
-}
-Result<Channel, std::string> channel_from_json_bytes(std::string_view bytes) {
-    return read_document(bytes, read_channel);
-}
-Result<Watchdog, std::string> watchdog_from_json_text(std::string_view text) {
-    return read_document(text, read_watchdog);
-}
-Result<Watchdog, std::string> watchdog_from_json_bytes(std::string_view bytes) {
-    return read_document(bytes, read_watchdog);
-}
-Result<ChannelList, std::string> channels_from_json_text(std::string_view text) {
-    return read_document(text, read_channels);
-}
-Result<ChannelList, std::string> channels_from_json_bytes(std::string_view bytes) {
-    return read_document(bytes, read_channels);
 }
 
 // ---- Readers from parsed values -------------------------------------------------------------------
@@ -303,10 +260,6 @@ void channels_to_json(std::string& out, const ChannelList& channels) {
     }
     out += ']';
 }
-
-void func_to_pretty_json(std::string& out, Func func, int /*depth*/) { func_to_json(out, func); }
-
-void time_base_to_pretty_json(std::string& out, TimeBase base, int /*depth*/) { time_base_to_json(out, base); }
 
 void time_to_pretty_json(std::string& out, const Time& time, int depth) {
     out += '{';

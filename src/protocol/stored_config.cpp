@@ -23,8 +23,7 @@ Result<void, std::string> assign(Target& target, Result<Source, std::string> rea
     return {};
 }
 
-Result<StoredConfig, std::string> read_document(std::string_view input) {
-    json::Reader reader(input);
+json::ReadResult<StoredConfig> read_stored_config(json::Reader& reader) {
     StoredConfig config;
     auto read = json::read_record(reader, STORED_CONFIG_SHAPE, [&](std::size_t field) -> json::ReadResult<void> {
         switch (field) {
@@ -37,21 +36,13 @@ Result<StoredConfig, std::string> read_document(std::string_view input) {
     if (!read) {
         return err(std::move(read).error());
     }
-    if (auto end = reader.finish(); !end) {
-        return err(std::move(end).error());
-    }
     return config;
 }
 
 }  // namespace
 
-Result<StoredConfig, std::string> stored_config_from_json_bytes(std::string_view bytes) {
-    return read_document(bytes);
-}
-
 Result<StoredConfig, std::string> stored_config_from_json_text(std::string_view text) {
-    // A text held in the program is UTF-8 already; it reads exactly as a file's bytes do.
-    return read_document(text);
+    return json::read_document(text, read_stored_config);
 }
 
 Result<StoredConfig, std::string> stored_config_from_json_value(const json::Value& value) {

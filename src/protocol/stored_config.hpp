@@ -1,5 +1,5 @@
-// One complete module configuration as the store keeps it, with its JSON readers (text held in the
-// program, a file's bytes, a parsed argument value) and writers (compact for answers, pretty for files).
+// One complete module configuration as the store keeps it, with its JSON readers (a JSON text, a parsed
+// argument value) and writers (compact for answers, pretty for files).
 // Nothing here names, saves or lists files.
 #pragma once
 
@@ -22,8 +22,8 @@ struct StoredConfig {
 };
 
 // The whole input must be one configuration, optionally surrounded by white space. Errors end with
-// " at line {} column {}".
-Result<StoredConfig, std::string> stored_config_from_json_bytes(std::string_view bytes);
+// " at line {} column {}". A file's bytes and a text held in the program (a preset) read alike: every
+// string is checked as UTF-8 whatever the input came from, and any other byte beyond ASCII is no JSON.
 Result<StoredConfig, std::string> stored_config_from_json_text(std::string_view text);
 // Errors carry no position.
 Result<StoredConfig, std::string> stored_config_from_json_value(const json::Value& value);

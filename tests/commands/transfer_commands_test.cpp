@@ -88,7 +88,7 @@ TEST_F(TransferCommands, ExportKeepsTheStoredVersion) {
     EXPECT_EQ(request.proposed_name, std::optional<std::string>("Hall.json"));
 
     EXPECT_EQ(read_text(target), protocol::stored_config_to_pretty_json(sample(3)));
-    EXPECT_EQ(protocol::stored_config_from_json_bytes(read_text(target)).value().version, 3);
+    EXPECT_EQ(protocol::stored_config_from_json_text(read_text(target)).value().version, 3);
 }
 
 TEST_F(TransferCommands, ExportReplacesAnExistingTargetWhole) {

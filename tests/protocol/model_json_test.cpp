@@ -12,7 +12,7 @@
 namespace relvo::protocol {
 namespace {
 
-// One input read by all three kinds: text and bytes must agree exactly; the parsed value has its own
+// One input read both ways: as a whole JSON text, and parsed first; the parsed value has its own
 // expectation (no position, keys in ascending order, more elements counted).
 struct KindCase {
     std::string input;
@@ -23,7 +23,6 @@ struct KindCase {
 template <class T>
 struct Readers {
     std::function<Result<T, std::string>(std::string_view)> from_text;
-    std::function<Result<T, std::string>(std::string_view)> from_bytes;
     std::function<Result<T, std::string>(const json::Value&)> from_value;
     std::function<void(std::string&, const T&)> write;
 };
@@ -43,7 +42,6 @@ void expect_cases(const std::vector<KindCase>& cases, const Readers<T>& readers)
     for (const auto& c : cases) {
         SCOPED_TRACE("input: " + c.input);
         EXPECT_EQ(show(readers.from_text(c.input), readers), c.from_text);
-        EXPECT_EQ(show(readers.from_bytes(c.input), readers), c.from_text);
         const auto parsed = json::parse_value(c.input);
         const std::string value_outcome =
             parsed ? show(readers.from_value(parsed.value()), readers) : "parse: " + parsed.error();
@@ -51,18 +49,20 @@ void expect_cases(const std::vector<KindCase>& cases, const Readers<T>& readers)
     }
 }
 
-const Readers<Channel> CHANNEL_READERS{channel_from_json_text, channel_from_json_bytes, channel_from_json_value,
-                                       channel_to_json};
-const Readers<Func> FUNC_READERS{func_from_json_text, func_from_json_bytes, func_from_json_value,
+// A whole text of one value read by read_one: the value, then nothing but white space.
+template <auto read_one>
+auto whole_text(std::string_view text) {
+    return json::read_document(text, read_one);
+}
+
+const Readers<Channel> CHANNEL_READERS{whole_text<read_channel>, channel_from_json_value, channel_to_json};
+const Readers<Func> FUNC_READERS{whole_text<read_func>, func_from_json_value,
                                  [](std::string& out, const Func& func) { func_to_json(out, func); }};
-const Readers<TimeBase> TIME_BASE_READERS{time_base_from_json_text, time_base_from_json_bytes,
-                                          time_base_from_json_value,
+const Readers<TimeBase> TIME_BASE_READERS{whole_text<read_time_base>, time_base_from_json_value,
                                           [](std::string& out, const TimeBase& base) { time_base_to_json(out, base); }};
-const Readers<Time> TIME_READERS{time_from_json_text, time_from_json_bytes, time_from_json_value, time_to_json};
-const Readers<Watchdog> WATCHDOG_READERS{watchdog_from_json_text, watchdog_from_json_bytes, watchdog_from_json_value,
-                                         watchdog_to_json};
-const Readers<ChannelList> CHANNELS_READERS{channels_from_json_text, channels_from_json_bytes,
-                                            channels_from_json_value, channels_to_json};
+const Readers<Time> TIME_READERS{whole_text<read_time>, time_from_json_value, time_to_json};
+const Readers<Watchdog> WATCHDOG_READERS{whole_text<read_watchdog>, watchdog_from_json_value, watchdog_to_json};
+const Readers<ChannelList> CHANNELS_READERS{whole_text<read_channels>, channels_from_json_value, channels_to_json};
 
 const std::string FUNC_NAMES = "`null`, `direct`, `anzug`, `abfall`, `blink`, `period`, `puls`, `puls0`, `cross`";
 const std::string DIRECT_CHANNEL =
@@ -298,7 +298,7 @@ TEST(ChannelListJson, ReadsEachChannelInPlace) {
                 std::to_string(1 << i) + R"(,"t1":[)" + std::to_string(i) + R"(,"min"],"t2":[0,"h"],"negate":0})";
     }
     text += "]";
-    const auto channels = channels_from_json_text(text);
+    const auto channels = whole_text<read_channels>(text);
     ASSERT_TRUE(channels) << channels.error();
     for (int i = 0; i < 8; ++i) {
         const auto& channel = channels.value()[static_cast<std::size_t>(i)];
@@ -359,8 +359,8 @@ TEST(ModelJsonWriters, EveryFunctionAndBaseReadsBackFromEveryForm) {
             std::string pretty;
             channel_to_pretty_json(pretty, channel, 3);
             SCOPED_TRACE(compact);
-            EXPECT_EQ(channel_from_json_bytes(compact).value(), channel);
-            EXPECT_EQ(channel_from_json_text(pretty).value(), channel);
+            EXPECT_EQ(whole_text<read_channel>(compact).value(), channel);
+            EXPECT_EQ(whole_text<read_channel>(pretty).value(), channel);
             EXPECT_EQ(channel_from_json_value(json::parse_value(compact).value()).value(), channel);
         }
     }

@@ -57,7 +57,7 @@ std::string outcome(const Result<StoredConfig, std::string>& result) {
     return result ? "ok " + stored_config_to_json(result.value()) : result.error();
 }
 
-std::string from_bytes(std::string_view bytes) { return outcome(stored_config_from_json_bytes(bytes)); }
+std::string from_text(std::string_view text) { return outcome(stored_config_from_json_text(text)); }
 
 std::string from_value_text(std::string_view text) {
     auto parsed = json::parse_value(text);
@@ -78,7 +78,7 @@ TEST(StoredConfigFile, DefaultConfigMatchesTheGoldenFileByteForByte) {
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 113);  // 114 lines
     EXPECT_EQ(written.back(), '}');
     EXPECT_EQ(written.find(" \n"), std::string::npos);  // no trailing white space
-    EXPECT_EQ(from_bytes(golden), "ok " + stored_config_to_json(default_config()));
+    EXPECT_EQ(from_text(golden), "ok " + stored_config_to_json(default_config()));
 }
 
 TEST(StoredConfigFile, EveryConfigurationHas114Lines) {
@@ -107,14 +107,14 @@ TEST(StoredConfigText, ModuleNameEscapesAndReadsBackUnchanged) {
     config.module_name = "a\"b\\c\td\xC3\xBC";
     const std::string pretty = stored_config_to_pretty_json(config);
     EXPECT_NE(pretty.find(R"("module_name": "a\"b\\c\td)" "\xC3\xBC\","), std::string::npos);
-    EXPECT_EQ(stored_config_from_json_bytes(pretty).value(), config);
+    EXPECT_EQ(stored_config_from_json_text(pretty).value(), config);
 }
 
 TEST(StoredConfigRoundTrip, EveryWriterReadsBackByEveryReader) {
     for (const auto& config : {default_config(), varied_config()}) {
         const std::string pretty = stored_config_to_pretty_json(config);
         const std::string compact = stored_config_to_json(config);
-        EXPECT_EQ(stored_config_from_json_bytes(pretty).value(), config);
+        EXPECT_EQ(stored_config_from_json_text(pretty).value(), config);
         EXPECT_EQ(stored_config_from_json_text(compact).value(), config);
         EXPECT_EQ(stored_config_from_json_value(json::parse_value(compact).value()).value(), config);
     }
@@ -175,8 +175,7 @@ TEST(StoredConfigBytes, FileEdgeCases) {
          "EOF while parsing a list at line 1 column 100005"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(from_bytes(c.bytes), c.expected) << c.name;
-        EXPECT_EQ(outcome(stored_config_from_json_text(c.bytes)), c.expected) << c.name;
+        EXPECT_EQ(from_text(c.bytes), c.expected) << c.name;
     }
 }
 
@@ -211,7 +210,7 @@ TEST(StoredConfigValue, ArgumentEdgeCases) {
 TEST(StoredConfigValue, FiveElementArrayIsTooLongOnceTheFourFieldsRead) {
     const std::string eight = default_channels_json();
     EXPECT_EQ(from_value_text("[1,\"A\"," + eight + ",[0,0],0]"), "invalid length 5, expected fewer elements in array");
-    EXPECT_EQ(from_bytes("[1,\"A\"," + eight + ",[0,0],0]"),
+    EXPECT_EQ(from_text("[1,\"A\"," + eight + ",[0,0],0]"),
               "trailing characters at line 1 column " + std::to_string(7 + eight.size() + 8));
 }
 
