@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <exception>
 #include <optional>
-#include <system_error>
+
+#include "base/io_error.hpp"
 
 namespace relvo::app {
 
@@ -32,10 +33,6 @@ void* run_build(void* data) {
     return nullptr;
 }
 
-std::string system_error_text(int code) {
-    return std::system_category().message(code) + " (os error " + std::to_string(code) + ")";
-}
-
 }  // namespace
 
 Result<shell::AppContext, std::string> build_context_on_own_thread(const std::function<shell::AppContext()>& build) {
@@ -49,7 +46,7 @@ Result<shell::AppContext, std::string> build_context_on_own_thread(const std::fu
     }
     pthread_attr_destroy(&attributes);
     if (code != 0) {
-        return err("unable to create thread with 8MiB stack: " + system_error_text(code));
+        return err("unable to create thread with 8MiB stack: " + os_error_text(code));
     }
     pthread_join(thread, nullptr);
     if (!work.context) {

@@ -35,11 +35,14 @@ std::string io_error_text(const IoError& error) {
         return error.message;
     }
     if (error.os_code != 0) {
-        // The category's own message, never system_error::what(), which may append more than the text.
-        return std::system_category().message(error.os_code) + " (os error " + std::to_string(error.os_code) +
-               ")";
+        return os_error_text(error.os_code);
     }
     return error.kind;
+}
+
+std::string os_error_text(int code) {
+    // The category's own message, never system_error::what(), which may append more than the text.
+    return std::system_category().message(code) + " (os error " + std::to_string(code) + ")";
 }
 
 }  // namespace relvo

@@ -38,4 +38,8 @@ struct IoError {
 // "No such file or directory (os error 2)", or the kind ("write zero"), or the producer's own message.
 std::string io_error_text(const IoError& error);
 
+// "Device or resource busy (os error 16)": the system's message for an errno value (non-zero), and the
+// code. The text of every system error the program shows, whatever call failed (a file, a port, a thread).
+std::string os_error_text(int code);
+
 }  // namespace relvo

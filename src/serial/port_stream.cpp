@@ -45,8 +45,6 @@ void PortHalf::close_discarding_output() noexcept {
     lock_.reset();
 }
 
-std::string os_error_text(int code) { return io_error_text(IoError::from_errno(code)); }
-
 namespace {
 
 // The module's line settings on an open terminal, with the chosen flow control.

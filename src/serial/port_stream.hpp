@@ -72,7 +72,4 @@ Result<ModulePortStream, PortOpenError> open_module_port(std::string_view name,
 Result<PortHalf, PortOpenError> open_port_stream(std::string_view name, FlowControl flow_control,
                                                  const boost::asio::any_io_executor& executor);
 
-// "Device or resource busy (os error 16)": the system's message for an errno value and the code.
-std::string os_error_text(int code);
-
 }  // namespace relvo::serial

@@ -8,7 +8,7 @@
 
 #include <libudev.h>
 
-#include "serial/port_stream.hpp"
+#include "base/io_error.hpp"
 
 namespace relvo::serial {
 

@@ -32,6 +32,14 @@ TEST(IoErrorText, NamesTheSystemMessageAndTheCode) {
     }
 }
 
+TEST(OsErrorText, IsTheTextOfAnErrorWithThatCode) {
+    // The one text for a bare code, e.g. what pthread_create answers; an IoError with the code reads the same.
+    for (const int code : {EAGAIN, EBUSY, ENOMEM, EINVAL}) {
+        EXPECT_EQ(os_error_text(code), io_error_text(IoError::from_errno(code))) << code;
+    }
+    EXPECT_EQ(os_error_text(EAGAIN), "Resource temporarily unavailable (os error 11)");
+}
+
 TEST(IoErrorText, ACustomMessageKeepsItsKind) {
     const IoError error = IoError::with_message(io_kind::invalid_data, "bad image");
     EXPECT_EQ(error.kind, "invalid data");
