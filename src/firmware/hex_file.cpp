@@ -1,6 +1,7 @@
 #include "firmware/hex_file.hpp"
 
 #include "base/whole_file.hpp"
+#include "runtime/blocking_pool.hpp"
 #include "text/utf8.hpp"
 
 namespace relvo::firmware {
@@ -40,7 +41,7 @@ boost::asio::awaitable<Result<std::string, IoError>> async_read_utf8_file(boost:
     // The work is named before the co_await: g++ 12 destroys a lambda temporary inside a co_await
     // expression twice.
     auto work = [path = std::move(path)] { return read_utf8_file(path); };
-    auto content = co_await async_on_blocking_pool(pool, std::move(work));
+    auto content = co_await runtime::async_on_blocking_pool(pool, std::move(work));
     co_return content;
 }
 

@@ -12,6 +12,7 @@
 #include <boost/asio/use_future.hpp>
 #include <gtest/gtest.h>
 
+#include "runtime/blocking_pool.hpp"
 #include "support/temp_dir.hpp"
 
 namespace relvo::firmware {
@@ -96,7 +97,7 @@ TEST(AsyncReadUtf8File, ReadsOnThePoolAndResumesOnTheCallersExecutor) {
     std::thread::id reader;
     std::thread::id resumed;
     auto task = [&]() -> asio::awaitable<Result<std::string, IoError>> {
-        auto content = co_await async_on_blocking_pool(pool, [&] {
+        auto content = co_await runtime::async_on_blocking_pool(pool, [&] {
             reader = std::this_thread::get_id();
             return read_utf8_file((dir / "firmware.hex").string());
         });
@@ -121,7 +122,7 @@ TEST(AsyncReadUtf8File, AFailingBackgroundTaskBecomesAnIoErrorNotAnException) {
     asio::io_context context;
     asio::thread_pool pool(1);
     auto failing = []() -> Result<std::string, IoError> { throw std::runtime_error("worker lost"); };
-    const auto answer = run_on_context(context, async_on_blocking_pool(pool, failing));
+    const auto answer = run_on_context(context, runtime::async_on_blocking_pool(pool, failing));
     ASSERT_FALSE(answer.ok());
     EXPECT_EQ(io_error_text(answer.error()), "background task failed");
     pool.join();
