@@ -10,7 +10,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "shell/app_context.hpp"
+#include "shell/shell_context.hpp"
 #include "shell/event_pump.hpp"
 #include "shell/file_dialogs.hpp"
 #include "shell/link_opener.hpp"
