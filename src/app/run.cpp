@@ -5,7 +5,7 @@
 #include <deque>
 #include <memory>
 
-#include "app/app_context.hpp"
+#include "app/program_context.hpp"
 #include "app/dispatcher.hpp"
 #include "app/startup.hpp"
 #include "firmware/flash_cancel.hpp"

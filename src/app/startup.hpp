@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/result.hpp"
-#include "shell/app_context.hpp"
+#include "shell/shell_context.hpp"
 
 namespace relvo::app {
 

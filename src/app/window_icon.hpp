@@ -1,7 +1,7 @@
 // The window's icon, drawn at build time by tools/make_icons and compiled into the program.
 #pragma once
 
-#include "shell/app_context.hpp"
+#include "shell/shell_context.hpp"
 
 namespace relvo::app {
 

@@ -3,6 +3,7 @@
 #include <future>
 #include <memory>
 
+#include "shell/gobject_ptr.hpp"
 #include "shell/main_thread.hpp"
 
 namespace relvo::shell {
@@ -71,11 +72,9 @@ std::optional<std::string> FileDialogs::show(const FileDialogRequest& request) {
     if (on_main_thread()) {
         // Nobody asks on the window thread today; should it happen, a nested loop keeps the window alive
         // instead of waiting for ourselves.
-        GtkFileChooserNative* chooser = new_chooser(request, parent_);
-        const gint response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser));
-        auto path = chosen_path(chooser, response);
-        g_object_unref(chooser);
-        return path;
+        const GObjectPtr<GtkFileChooserNative> chooser(new_chooser(request, parent_));
+        const gint response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser.get()));
+        return chosen_path(chooser.get(), response);
     }
     auto pending = std::make_shared<PendingDialog>();
     auto answer = pending->answer.get_future();

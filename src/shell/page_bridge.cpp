@@ -3,8 +3,10 @@
 #include <atomic>
 #include <string>
 
+#include "shell/gobject_ptr.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/page_bridge_protocol.hpp"
+#include "shell/page_script.hpp"
 
 namespace relvo::shell {
 
@@ -44,9 +46,10 @@ private:
     void send(std::string tagged) {
         post_to_main_thread([reply = webkit_script_message_reply_ref(reply_),
                              context = JSC_CONTEXT(g_object_ref(context_)), tagged = std::move(tagged)] {
-            JSCValue* value = jsc_value_new_string(context, tagged.c_str());
-            webkit_script_message_reply_return_value(reply, value);
-            g_object_unref(value);
+            {  // the value goes before the reply and the context it belongs to
+                const GObjectPtr<JSCValue> value(jsc_value_new_string(context, tagged.c_str()));
+                webkit_script_message_reply_return_value(reply, value.get());
+            }
             webkit_script_message_reply_unref(reply);
             g_object_unref(context);
         });
@@ -67,13 +70,7 @@ PageBridge::PageBridge(WebKitWebView* view, CommandHandler handler, std::shared_
     g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_message), this);
     webkit_user_content_manager_register_script_message_handler_with_reply(
         manager, std::string(invoke_handler_name).c_str(), nullptr);
-    const std::string allowed_pattern = std::string(app_origin) + "/*";
-    const gchar* const allow_list[] = {allowed_pattern.c_str(), nullptr};
-    WebKitUserScript* script =
-        webkit_user_script_new(bridge_page_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
-    webkit_user_content_manager_add_script(manager, script);
-    webkit_user_script_unref(script);
+    add_app_page_script(manager, bridge_page_script());
 }
 
 gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,

@@ -1,7 +1,7 @@
 // The one window and its web view: the web context with the application's data folders and scheme, the page
-// bridge, the link opener, the page's script dialogs, the navigation rules (the view never leaves the embedded
-// pages and never opens a second window) and, for the end-to-end program, WebDriver automation and printing to a
-// file. Main thread only.
+// bridge, the link opener, the page's script dialogs and the navigation rules (the view never leaves the embedded
+// pages and never opens a second window). What only the end-to-end program turns on, WebDriver automation and
+// printing to a file, lives in automation.hpp and print_to_file.hpp. Main thread only.
 #pragma once
 
 #include <memory>
@@ -10,14 +10,18 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "shell/app_context.hpp"
 #include "shell/event_pump.hpp"
 #include "shell/file_dialogs.hpp"
+#include "shell/gobject_ptr.hpp"
 #include "shell/link_opener.hpp"
 #include "shell/page_bridge.hpp"
+#include "shell/shell_context.hpp"
 #include "shell/shell_options.hpp"
 
 namespace relvo::shell {
+
+class Automation;
+class PrintToFile;
 
 struct ShellParts {
     CommandHandler handler;
@@ -44,28 +48,34 @@ public:
     // Shows the window and loads the context's page.
     void show_and_load();
 
-    GtkWindow* window() const { return window_; }
+    GtkWindow* window() const { return window_.get(); }
     WebKitWebView* view() const { return view_; }
 
 private:
+    // The steps of construction, in the order the constructor takes them.
+    void create_web_context();
+    void register_app_scheme();
+    void create_view();
+    void connect_link_opener();
+    void apply_navigation_rules();
+    void build_window();
+    void set_window_icon();
+    void attach_parts();
+
     static void serve_asset(WebKitURISchemeRequest* request, gpointer self);
     static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                   gpointer self);
     static void open_link(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
-    static void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
-    static gboolean print_requested(WebKitWebView*, WebKitPrintOperation* operation, gpointer self);
-    static void print_failed(WebKitPrintOperation*, GError* error, gpointer self);
-    static void print_finished(WebKitPrintOperation* operation, gpointer self);
-    void write_print_mark() const;
 
     const AppContext& context_;
     ShellOptions options_;
     ShellParts parts_;
-    WebKitWebContext* web_context_ = nullptr;
-    GtkWindow* window_ = nullptr;
-    WebKitWebView* view_ = nullptr;
+    GObjectPtr<WebKitWebContext> web_context_;
+    GObjectPtr<GtkWindow> window_;  // a reference of our own beside GTK's list of toplevels
+    WebKitWebView* view_ = nullptr;  // belongs to the window
     std::unique_ptr<PageBridge> bridge_;
-    std::string print_failure_;  // the failure of the print to a file under way, if any
+    std::unique_ptr<Automation> automation_;     // end-to-end program only
+    std::unique_ptr<PrintToFile> print_to_file_;  // end-to-end program only
 };
 
 }  // namespace relvo::shell

@@ -1,4 +1,4 @@
-#include "app/app_context.hpp"
+#include "app/program_context.hpp"
 
 #include <filesystem>
 #include <fstream>

@@ -1,5 +1,6 @@
-// The fixed settings that the shell needs before it can start: package information, the one window, its icon,
-// and the table of embedded front-end files. A plain value, built once; nothing here touches GTK.
+// The application context, the form in which the shell takes the fixed settings it needs before it can start:
+// package information, the one window, its icon, and the table of embedded front-end files. The program fills it
+// in; a plain value, built once; nothing here touches GTK.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "app/app_context.hpp"
+#include "app/program_context.hpp"
 
 #include "app/embedded_assets.hpp"
 #include "app/window_icon.hpp"
