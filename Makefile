@@ -24,7 +24,7 @@ build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	@if [ -x $(BUILD_DIR)/relvo-config ]; then ./$(BUILD_DIR)/relvo-config; else echo "built; the program is not part of this build yet"; fi
+	@./$(BUILD_DIR)/relvo-config
 
 demo: build
 	@./scripts/demo.sh $(BUILD_DIR)

@@ -10,9 +10,6 @@ if ! command -v clang++ >/dev/null 2>&1 || ! ls /usr/lib/llvm-*/lib/clang/*/lib/
   echo "fuzz: clang's libFuzzer runtime is not installed; skipped"
   exit 0
 fi
-if [ ! -f tests/fuzz/CMakeLists.txt ]; then
-  exit 0
-fi
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
