@@ -3,7 +3,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { fireEvent, render, screen, within } from '@testing-library/svelte';
 import { get } from 'svelte/store';
 import { tick } from 'svelte';
-import { connection, editedName, lastError, module } from '$lib/appState';
+import { connection, editedName, lastError, module } from '$lib/sharedState';
 import HeaderHost from '$lib/testing/HeaderHost.svelte';
 import { startSession, TABLE_LOAD_WAIT } from '$lib/testing/session';
 import type { FakeShell } from '$lib/testing/fakeShell';

@@ -1,7 +1,7 @@
 import { createDashboard, FLAG_MS, type Dashboard } from './dashboard';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { get } from 'svelte/store';
-import { createAppState, type AppState } from '$lib/state/appState';
+import { createAppState, type AppState } from '$lib/state/createAppState';
 import { bridgeOf, createFakeShell, type FakeShell } from '$lib/testing/fakeShell';
 
 let shell: FakeShell;

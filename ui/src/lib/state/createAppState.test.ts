@@ -1,4 +1,4 @@
-import { createAppState, type AppState } from './appState';
+import { createAppState, type AppState } from './createAppState';
 import { committedChannels } from './writes';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { get, type Readable } from 'svelte/store';
