@@ -10,7 +10,7 @@ let dashboard: Dashboard;
 let clipboard: ReturnType<typeof vi.fn<(text: string) => Promise<void>>>;
 
 const formatError = (value: unknown) => `formatted:${JSON.stringify(value)}`;
-const identity = { model: 'RM8', suffix: 'B', connector: 'S', firmware: '1.0', serial: [1, 2, 3, 4, 5, 6], name: 'Pump' };
+const IDENTITY = { model: 'RM8', suffix: 'B', connector: 'S', firmware: '1.0', serial: [1, 2, 3, 4, 5, 6], name: 'Pump' };
 
 beforeEach(async () => {
 	vi.useFakeTimers();
@@ -66,7 +66,7 @@ describe('connect', () => {
 
 describe('write name', () => {
 	beforeEach(() => {
-		shell.emit('module://identity', identity);
+		shell.emit('module://identity', IDENTITY);
 		state.editedName.set(' Tank 2 ');
 	});
 
