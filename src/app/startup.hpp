@@ -12,8 +12,8 @@
 
 namespace relvo::app {
 
-inline constexpr std::size_t context_thread_stack_size = 8 * 1024 * 1024;
-inline constexpr const char* context_thread_name = "context-builder";
+inline constexpr std::size_t CONTEXT_THREAD_STACK_SIZE = 8 * 1024 * 1024;
+inline constexpr const char* CONTEXT_THREAD_NAME = "context-builder";
 
 // Runs `build` on a new thread named "context-builder" with an 8 MiB stack and waits for it. The context, or
 // the message to end with: "unable to create thread with 8MiB stack: <system error>" when the thread cannot be
