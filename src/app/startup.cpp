@@ -58,7 +58,7 @@ Result<shell::AppContext, std::string> build_context_on_own_thread(const std::fu
 void fail_startup(std::string_view message) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
     std::fflush(stderr);
-    std::_Exit(101);
+    std::_Exit(101);  // the status of every fatal error, see startup.hpp
 }
 
 }  // namespace relvo::app
