@@ -30,10 +30,10 @@ constexpr std::size_t RECORD_COUNT = 10'000;
 
 // Data records of 16 bytes with correct checksums, then the end-of-file record.
 std::string hex_file_text(std::size_t lines) {
-    static constexpr char digits[] = "0123456789ABCDEF";
+    static constexpr char DIGITS[] = "0123456789ABCDEF";
     auto append_byte = [&](std::string& text, unsigned value) {
-        text += digits[(value >> 4) & 0x0F];
-        text += digits[value & 0x0F];
+        text += DIGITS[(value >> 4) & 0x0F];
+        text += DIGITS[value & 0x0F];
     };
     std::string text;
     for (std::size_t index = 0; index + 1 < lines; ++index) {

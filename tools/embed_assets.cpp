@@ -119,19 +119,19 @@ int main(int argc, char** argv) {
         plain_total += entry.plain.size();
         compressed_total += entry.compressed.size();
         out << "// " << entry.path.size() << "-byte path, " << entry.plain.size() << " -> " << entry.compressed.size()
-            << " bytes\nconstexpr std::uint8_t data_" << i << "[] = {";
+            << " bytes\nconstexpr std::uint8_t DATA_" << i << "[] = {";
         for (std::size_t b = 0; b < entry.compressed.size(); ++b) {
             out << (b % 24 == 0 ? "\n    " : "") << static_cast<unsigned>(entry.compressed[b]) << ',';
         }
         out << "\n};\n";
     }
-    out << "\nconstexpr std::array<shell::Asset, " << entries.size() << "> entries{{\n";
+    out << "\nconstexpr std::array<shell::Asset, " << entries.size() << "> ENTRIES{{\n";
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        out << "    {" << cpp_string(entries[i].path) << ", data_" << i << ", " << entries[i].plain.size() << "},\n";
+        out << "    {" << cpp_string(entries[i].path) << ", DATA_" << i << ", " << entries[i].plain.size() << "},\n";
     }
     out << "}};\n\n}  // namespace\n\n"
         << "const shell::AssetTable& embedded_assets() {\n"
-        << "    static const shell::AssetTable table{entries};\n    return table;\n}\n\n"
+        << "    static const shell::AssetTable TABLE{ENTRIES};\n    return TABLE;\n}\n\n"
         << "}  // namespace relvo::app\n";
 
     // Write only when the text changed, so an unchanged front end does not relink the program.

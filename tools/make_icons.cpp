@@ -28,13 +28,13 @@ struct Rgb {
 
 // The picture, in unit coordinates (0..1 both ways, y downwards): a rounded tile and two rows of four lamps,
 // the upper row lit (white discs), the lower row unlit (white rings round a dark centre).
-constexpr Rgb teal{13, 148, 136};
-constexpr Rgb dark{17, 94, 89};
-constexpr Rgb white{255, 255, 255};
-constexpr double tile_margin = 0.03;
-constexpr double tile_corner_radius = 0.2;
-constexpr double lamp_radius = 0.075;
-constexpr double unlit_centre_radius = 0.045;
+constexpr Rgb TEAL{13, 148, 136};
+constexpr Rgb DARK{17, 94, 89};
+constexpr Rgb WHITE{255, 255, 255};
+constexpr double TILE_MARGIN = 0.03;
+constexpr double TILE_CORNER_RADIUS = 0.2;
+constexpr double LAMP_RADIUS = 0.075;
+constexpr double UNLIT_CENTRE_RADIUS = 0.045;
 
 enum class LampState { lit, unlit };
 
@@ -43,7 +43,7 @@ struct Lamp {
     LampState state;
 };
 
-constexpr std::array<Lamp, 8> lamps = [] {
+constexpr std::array<Lamp, 8> LAMPS = [] {
     std::array<Lamp, 8> all{};
     for (int row = 0; row < 2; ++row) {
         for (int column = 0; column < 4; ++column) {
@@ -56,31 +56,31 @@ constexpr std::array<Lamp, 8> lamps = [] {
 
 // The colour of the picture at one point; none outside the tile (transparent). The lamps do not overlap.
 std::optional<Rgb> sample(double x, double y) {
-    const double cx = std::clamp(x, tile_margin + tile_corner_radius, 1 - tile_margin - tile_corner_radius);
-    const double cy = std::clamp(y, tile_margin + tile_corner_radius, 1 - tile_margin - tile_corner_radius);
-    if (std::hypot(x - cx, y - cy) > tile_corner_radius) {
+    const double cx = std::clamp(x, TILE_MARGIN + TILE_CORNER_RADIUS, 1 - TILE_MARGIN - TILE_CORNER_RADIUS);
+    const double cy = std::clamp(y, TILE_MARGIN + TILE_CORNER_RADIUS, 1 - TILE_MARGIN - TILE_CORNER_RADIUS);
+    if (std::hypot(x - cx, y - cy) > TILE_CORNER_RADIUS) {
         return std::nullopt;
     }
-    for (const Lamp& lamp : lamps) {
+    for (const Lamp& lamp : LAMPS) {
         const double d = std::hypot(x - lamp.x, y - lamp.y);
-        if (d < lamp_radius) {
-            return lamp.state == LampState::unlit && d <= unlit_centre_radius ? dark : white;
+        if (d < LAMP_RADIUS) {
+            return lamp.state == LampState::unlit && d <= UNLIT_CENTRE_RADIUS ? DARK : WHITE;
         }
     }
-    return teal;
+    return TEAL;
 }
 
 // RGBA, row by row, 4 x 4 samples per pixel.
 Bytes draw(int size) {
     Bytes pixels(static_cast<std::size_t>(size * size * 4));
-    constexpr int samples = 4;
+    constexpr int SAMPLES = 4;
     for (int py = 0; py < size; ++py) {
         for (int px = 0; px < size; ++px) {
             double r = 0, g = 0, b = 0, a = 0;
-            for (int sy = 0; sy < samples; ++sy) {
-                for (int sx = 0; sx < samples; ++sx) {
+            for (int sy = 0; sy < SAMPLES; ++sy) {
+                for (int sx = 0; sx < SAMPLES; ++sx) {
                     const std::optional<Rgb> c =
-                        sample((px + (sx + 0.5) / samples) / size, (py + (sy + 0.5) / samples) / size);
+                        sample((px + (sx + 0.5) / SAMPLES) / size, (py + (sy + 0.5) / SAMPLES) / size);
                     if (c) {
                         r += c->red / 255.0;
                         g += c->green / 255.0;
@@ -96,7 +96,7 @@ Bytes draw(int size) {
             pixels[at] = channel(r);
             pixels[at + 1] = channel(g);
             pixels[at + 2] = channel(b);
-            pixels[at + 3] = static_cast<std::uint8_t>(std::lround(255 * a / (samples * samples)));
+            pixels[at + 3] = static_cast<std::uint8_t>(std::lround(255 * a / (SAMPLES * SAMPLES)));
         }
     }
     return pixels;
@@ -118,13 +118,13 @@ std::string svg() {
     out << std::setprecision(6);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 100 100\">\n"
-        << "  <rect x=\"" << 100 * tile_margin << "\" y=\"" << 100 * tile_margin << "\" width=\""
-        << 100 * (1 - 2 * tile_margin) << "\" height=\"" << 100 * (1 - 2 * tile_margin) << "\" rx=\""
-        << 100 * tile_corner_radius << "\" fill=\"" << hex(teal) << "\"/>\n";
-    for (const Lamp& lamp : lamps) {
-        circle(out, lamp, lamp_radius, white);
+        << "  <rect x=\"" << 100 * TILE_MARGIN << "\" y=\"" << 100 * TILE_MARGIN << "\" width=\""
+        << 100 * (1 - 2 * TILE_MARGIN) << "\" height=\"" << 100 * (1 - 2 * TILE_MARGIN) << "\" rx=\""
+        << 100 * TILE_CORNER_RADIUS << "\" fill=\"" << hex(TEAL) << "\"/>\n";
+    for (const Lamp& lamp : LAMPS) {
+        circle(out, lamp, LAMP_RADIUS, WHITE);
         if (lamp.state == LampState::unlit) {
-            circle(out, lamp, unlit_centre_radius, dark);
+            circle(out, lamp, UNLIT_CENTRE_RADIUS, DARK);
         }
     }
     out << "</svg>\n";
@@ -255,11 +255,11 @@ int main(int argc, char** argv) {
     const Bytes window = draw(32);
     std::ostringstream source;
     source << "// Generated by tools/make_icons. Do not edit.\n#include \"app/window_icon.hpp\"\n\n"
-           << "#include <cstdint>\n\nnamespace relvo::app {\n\nnamespace {\nconstexpr std::uint8_t pixels[] = {";
+           << "#include <cstdint>\n\nnamespace relvo::app {\n\nnamespace {\nconstexpr std::uint8_t PIXELS[] = {";
     for (std::size_t i = 0; i < window.size(); ++i) {
         source << (i % 32 == 0 ? "\n    " : "") << static_cast<unsigned>(window[i]) << ',';
     }
-    source << "\n};\n}  // namespace\n\nshell::WindowIcon window_icon() {\n    return {32, 32, pixels};\n}\n\n"
+    source << "\n};\n}  // namespace\n\nshell::WindowIcon window_icon() {\n    return {32, 32, PIXELS};\n}\n\n"
            << "}  // namespace relvo::app\n";
     ok = ok && write_if_changed(argv[2], source.str());
     if (!ok) {

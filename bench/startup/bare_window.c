@@ -8,13 +8,13 @@
 
 #include "marker.h"
 
-static const char page[] = "<!doctype html><html><head><meta charset=\"utf-8\"><title>bare</title></head>"
+static const char PAGE[] = "<!doctype html><html><head><meta charset=\"utf-8\"><title>bare</title></head>"
                            "<body><nav><a href=\"#\">Module</a></nav></body></html>";
 
 static void serve(WebKitURISchemeRequest* request, gpointer unused) {
     (void)unused;
-    GInputStream* stream = g_memory_input_stream_new_from_data(page, (gssize)strlen(page), NULL);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, (gint64)strlen(page));
+    GInputStream* stream = g_memory_input_stream_new_from_data(PAGE, (gssize)strlen(PAGE), NULL);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, (gint64)strlen(PAGE));
     webkit_uri_scheme_response_set_content_type(response, "text/html");
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);

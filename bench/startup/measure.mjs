@@ -42,12 +42,12 @@ function descendants(root) {
 }
 
 // Processor time (user and system) that a process has used so far, in milliseconds.
-const ticksPerSecond = 100;
+const TICKS_PER_SECOND = 100;
 function cpuMs(pid) {
   try {
     const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
     const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    return ((Number(fields[11]) + Number(fields[12])) * 1000) / ticksPerSecond;
+    return ((Number(fields[11]) + Number(fields[12])) * 1000) / TICKS_PER_SECOND;
   } catch {
     return 0;
   }

@@ -30,7 +30,7 @@ constexpr CommandEntry at_once(std::string_view name, SyncArm arm) { return {nam
 constexpr CommandEntry as_task(std::string_view name, TaskArm arm) { return {name, nullptr, arm}; }
 
 // The command names of the application and how each runs. Adding a command is one line here.
-constexpr std::array commands{
+constexpr std::array COMMANDS{
     at_once("list_ports", &arms::list_ports),
     as_task("connect", &arms::connect),
     as_task("disconnect", &arms::disconnect),
@@ -58,7 +58,7 @@ constexpr std::array commands{
 
 const CommandEntry* find_command(std::string_view name) {
     // Whole name, byte for byte, case-sensitive: no trimming, no prefixes.
-    for (const auto& entry : commands) {
+    for (const auto& entry : COMMANDS) {
         if (entry.name == name) {
             return &entry;
         }

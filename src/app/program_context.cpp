@@ -10,7 +10,7 @@ shell::AppContext build_app_context() {
     context.package = {
         "Relvo Config",
         "1.0.0",
-        application_identifier,
+        APPLICATION_IDENTIFIER,
         "Configures Relvo modules over a serial port: channels, watchdog, stored configurations and firmware.",
     };
     context.window = {"main", "index.html", "Relvo Config", 1280, 800, 1280, 800};

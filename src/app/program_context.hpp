@@ -7,7 +7,7 @@
 
 namespace relvo::app {
 
-inline constexpr const char* application_identifier = "com.relvo.config";
+inline constexpr const char* APPLICATION_IDENTIFIER = "com.relvo.config";
 
 shell::AppContext build_app_context();
 

@@ -55,7 +55,7 @@ void run_with(TestHooks hooks) {
     // 6. The one handler of the application's own commands.
     builder.invoke_handler([](shell::Invocation invocation) { return dispatch_command(std::move(invocation)); });
     builder.options(hooks.shell);
-    // 7. The context, built on a thread of its own with an 8 MiB stack.
+    // 7. The context, built on a thread of its own with an 8 MiB stack (startup.hpp says why).
     auto context = build_context_on_own_thread(build_app_context);
     if (!context) {
         fail_startup(context.error());

@@ -22,7 +22,7 @@ struct ThreadWork {
 void* run_build(void* data) {
     auto& work = *static_cast<ThreadWork*>(data);
     // Named from inside, so the name stands before any of the work runs.
-    pthread_setname_np(pthread_self(), context_thread_name);
+    pthread_setname_np(pthread_self(), CONTEXT_THREAD_NAME);
     try {
         work.context = (*work.build)();
     } catch (const std::exception& error) {
@@ -39,7 +39,7 @@ Result<shell::AppContext, std::string> build_context_on_own_thread(const std::fu
     ThreadWork work{&build, std::nullopt, {}};
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
-    int code = pthread_attr_setstacksize(&attributes, context_thread_stack_size);
+    int code = pthread_attr_setstacksize(&attributes, CONTEXT_THREAD_STACK_SIZE);
     pthread_t thread{};
     if (code == 0) {
         code = pthread_create(&thread, &attributes, run_build, &work);
@@ -58,7 +58,7 @@ Result<shell::AppContext, std::string> build_context_on_own_thread(const std::fu
 void fail_startup(std::string_view message) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
     std::fflush(stderr);
-    std::_Exit(101);
+    std::_Exit(101);  // the status of every fatal error, see startup.hpp
 }
 
 }  // namespace relvo::app

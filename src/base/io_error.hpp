@@ -10,12 +10,12 @@ namespace relvo {
 
 // Kinds of I/O failure that have no operating-system code.
 namespace io_kind {
-inline constexpr std::string_view write_zero = "write zero";
-inline constexpr std::string_view unexpected_eof = "early eof";
-inline constexpr std::string_view invalid_utf8 = "stream did not contain valid UTF-8";
-inline constexpr std::string_view invalid_data = "invalid data";
+inline constexpr std::string_view WRITE_ZERO = "write zero";
+inline constexpr std::string_view UNEXPECTED_EOF = "early eof";
+inline constexpr std::string_view INVALID_UTF8 = "stream did not contain valid UTF-8";
+inline constexpr std::string_view INVALID_DATA = "invalid data";
 // A named pipe, a device or a socket where a file was to be read.
-inline constexpr std::string_view not_regular_file = "not a regular file";
+inline constexpr std::string_view NOT_REGULAR_FILE = "not a regular file";
 }  // namespace io_kind
 
 struct IoError {
@@ -29,7 +29,7 @@ struct IoError {
     // codes, e.g. end of file) becomes a kind with that category's message.
     static IoError from_error_code(const std::error_code& code);
     static IoError of_kind(std::string_view kind);
-    // A kind with a text of its own, e.g. invalid_data with the reason the data was refused.
+    // A kind with a text of its own, e.g. INVALID_DATA with the reason the data was refused.
     static IoError with_message(std::string_view kind, std::string message);
 
     friend bool operator==(const IoError&, const IoError&) = default;

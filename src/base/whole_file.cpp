@@ -20,7 +20,7 @@ Result<void, IoError> refuse_unless_regular(const struct stat& status) {
     if (S_ISDIR(status.st_mode)) {
         return err(IoError::from_errno(EISDIR));
     }
-    return err(IoError::of_kind(io_kind::not_regular_file));
+    return err(IoError::of_kind(io_kind::NOT_REGULAR_FILE));
 }
 
 }  // namespace

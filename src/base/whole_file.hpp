@@ -17,7 +17,7 @@ namespace relvo {
 class RegularFile {
 public:
     // Follows links. A directory fails with "Is a directory", as a read of it would; a named pipe, a device
-    // or a socket fails with io_kind::not_regular_file, looked up by its metadata and so never opened.
+    // or a socket fails with io_kind::NOT_REGULAR_FILE, looked up by its metadata and so never opened.
     static Result<RegularFile, IoError> open(const std::filesystem::path& path);
 
     RegularFile(RegularFile&& other) noexcept;

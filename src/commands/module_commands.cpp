@@ -76,13 +76,13 @@ asio::awaitable<Result<void, CommandError>> write_channels(std::shared_ptr<shell
         if (auto sent = co_await send_as_command(state, std::move(line).value()); !sent) {
             co_return sent;
         }
-        co_await runtime::sleep_for(pause_after_channel_line);
+        co_await runtime::sleep_for(PAUSE_AFTER_CHANNEL_LINE);
     }
     emit_progress(*app, serial::WriteProgressRebooting{});
     if (auto sent = co_await send_as_command(state, std::string(protocol::REBOOT_COMMAND)); !sent) {
         co_return sent;
     }
-    co_await runtime::sleep_for(pause_after_reboot_line);
+    co_await runtime::sleep_for(PAUSE_AFTER_REBOOT_LINE);
     emit_progress(*app, serial::WriteProgressDone{});
     co_return Result<void, CommandError>{};
 }

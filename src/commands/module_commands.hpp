@@ -22,8 +22,8 @@ namespace relvo::commands {
 using DirtyFlags = std::array<bool, protocol::CHANNEL_COUNT>;
 
 // Fixed pauses of write_channels: the module needs time to store a channel, and to restart after "X".
-inline constexpr std::chrono::milliseconds pause_after_channel_line{500};
-inline constexpr std::chrono::milliseconds pause_after_reboot_line{2000};
+inline constexpr std::chrono::milliseconds PAUSE_AFTER_CHANNEL_LINE{500};
+inline constexpr std::chrono::milliseconds PAUSE_AFTER_REBOOT_LINE{2000};
 
 boost::asio::awaitable<Result<void, protocol::SerialError>> ping(std::shared_ptr<serial::SerialState> state);
 boost::asio::awaitable<Result<void, protocol::SerialError>> query(std::shared_ptr<serial::SerialState> state);

@@ -82,7 +82,7 @@ Result<std::optional<protocol::StoredConfig>, protocol::CommandError> import_leg
     // A file of the wrong size is refused by its size alone, before a byte of it is read: a huge one
     // would otherwise be read whole into memory first.
     if (auto size = legacy_config::check_legacy_image_size(file->size()); !size) {
-        return err(io_error(path, IoError::with_message(io_kind::invalid_data, std::move(size).error())));
+        return err(io_error(path, IoError::with_message(io_kind::INVALID_DATA, std::move(size).error())));
     }
     auto content = file->read_all();
     if (!content) {
@@ -91,7 +91,7 @@ Result<std::optional<protocol::StoredConfig>, protocol::CommandError> import_leg
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(content->data()), content->size());
     auto config = legacy_config::parse_legacy_config(bytes);
     if (!config) {
-        return err(io_error(path, IoError::with_message(io_kind::invalid_data, std::move(config).error())));
+        return err(io_error(path, IoError::with_message(io_kind::INVALID_DATA, std::move(config).error())));
     }
     return std::optional<protocol::StoredConfig>{std::move(config).value()};
 }

@@ -60,7 +60,7 @@ Result<void, IoError> write_all(int fd, std::string_view content) {
             return err(IoError::from_errno(errno));
         }
         if (written == 0) {
-            return err(IoError::of_kind(io_kind::write_zero));
+            return err(IoError::of_kind(io_kind::WRITE_ZERO));
         }
         content.remove_prefix(static_cast<std::size_t>(written));
     }

@@ -7,9 +7,9 @@ namespace {
 
 // The byte as exactly two upper-case hexadecimal digits.
 std::string two_hex_digits(std::uint8_t byte) {
-    constexpr std::array<char, 16> digits = {'0', '1', '2', '3', '4', '5', '6', '7',
+    constexpr std::array<char, 16> DIGITS = {'0', '1', '2', '3', '4', '5', '6', '7',
                                              '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
-    return {digits[byte >> 4], digits[byte & 0x0F]};
+    return {DIGITS[byte >> 4], DIGITS[byte & 0x0F]};
 }
 
 using protocol::ErrorPayload;

@@ -31,7 +31,7 @@ Result<std::string, IoError> read_utf8_file(const std::string& path) {
         return content;
     }
     if (!is_valid_utf8(*content)) {
-        return err(IoError::of_kind(io_kind::invalid_utf8));
+        return err(IoError::of_kind(io_kind::INVALID_UTF8));
     }
     return content;
 }

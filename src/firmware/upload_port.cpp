@@ -19,7 +19,7 @@ namespace asio = boost::asio;
 
 IoError io_error_from(const boost::system::error_code& code) {
     if (code == asio::error::eof) {
-        return IoError::of_kind(io_kind::unexpected_eof);
+        return IoError::of_kind(io_kind::UNEXPECTED_EOF);
     }
     if (code.category() == boost::system::system_category() ||
         code.category() == boost::system::generic_category()) {
@@ -44,7 +44,7 @@ asio::awaitable<Result<void, IoError>> UploadPort::async_write_all(std::string_v
         co_return err(io_error_from(code));
     }
     if (written < bytes.size()) {
-        co_return err(IoError::of_kind(io_kind::write_zero));
+        co_return err(IoError::of_kind(io_kind::WRITE_ZERO));
     }
     co_return Result<void, IoError>{};
 }

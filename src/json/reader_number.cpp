@@ -135,12 +135,12 @@ ReadResult<Number> Reader::read_number() {
         if (!negative) {
             return Number::from_unsigned(significand);
         }
-        constexpr auto most_negative_magnitude = std::uint64_t{1} << 63;
-        if (significand == 0 || significand > most_negative_magnitude) {
+        constexpr auto MOST_NEGATIVE_MAGNITUDE = std::uint64_t{1} << 63;
+        if (significand == 0 || significand > MOST_NEGATIVE_MAGNITUDE) {
             // -0 has no integer form, and magnitudes past the signed range become floats.
             return Number::from_float(-static_cast<double>(significand));
         }
-        return Number::from_signed(significand == most_negative_magnitude
+        return Number::from_signed(significand == MOST_NEGATIVE_MAGNITUDE
                                        ? std::numeric_limits<std::int64_t>::min()
                                        : -static_cast<std::int64_t>(significand));
     }

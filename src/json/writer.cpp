@@ -18,7 +18,7 @@ void append_indent(std::string& out, int depth) {
 }  // namespace
 
 void write_string(std::string& out, std::string_view utf8) {
-    static constexpr char hex_digits[] = "0123456789abcdef";
+    static constexpr char HEX_DIGITS[] = "0123456789abcdef";
     out += '"';
     std::size_t run_start = 0;
     for (std::size_t i = 0; i < utf8.size(); ++i) {
@@ -50,8 +50,8 @@ void write_string(std::string& out, std::string_view utf8) {
         case 0x0D: out += "\\r"; break;
         default:
             out += "\\u00";
-            out += hex_digits[byte >> 4];
-            out += hex_digits[byte & 0xF];
+            out += HEX_DIGITS[byte >> 4];
+            out += HEX_DIGITS[byte & 0xF];
             break;
         }
     }

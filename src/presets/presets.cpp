@@ -43,8 +43,8 @@ std::vector<Preset> build_preset_table() {
 
 const std::vector<Preset>& preset_table() {
     // Initialised once, under the language's guard for local statics.
-    static const std::vector<Preset> table = build_preset_table();
-    return table;
+    static const std::vector<Preset> TABLE = build_preset_table();
+    return TABLE;
 }
 
 PresetInfo preset_info_from_preset(const Preset& preset) {

@@ -29,8 +29,8 @@ asio::awaitable<Result<void, SerialError>> async_write_line(std::shared_ptr<Conn
     // The line and its CR in one gathered write: on the wire the same as two writes, and an error part-way
     // ends the send with the rest unsent. A completed write has handed every byte to the terminal driver,
     // which sends them on; there is no buffer of ours left to flush.
-    static constexpr char carriage_return = '\r';
-    const std::array<asio::const_buffer, 2> buffers{asio::buffer(line), asio::buffer(&carriage_return, 1)};
+    static constexpr char CARRIAGE_RETURN = '\r';
+    const std::array<asio::const_buffer, 2> buffers{asio::buffer(line), asio::buffer(&CARRIAGE_RETURN, 1)};
     const std::size_t total = line.size() + 1;
     auto [error, written] = co_await asio::async_write(connection->write_half(writer_guard).stream(), buffers,
                                                        asio::as_tuple(asio::use_awaitable));
@@ -42,7 +42,7 @@ asio::awaitable<Result<void, SerialError>> async_write_line(std::shared_ptr<Conn
         co_return err(SerialError{protocol::WriteFailed{IoError::from_error_code(error)}});
     }
     if (written < total) {
-        co_return err(SerialError{protocol::WriteFailed{IoError::of_kind(io_kind::write_zero)}});
+        co_return err(SerialError{protocol::WriteFailed{IoError::of_kind(io_kind::WRITE_ZERO)}});
     }
     co_return Result<void, SerialError>{};
 }

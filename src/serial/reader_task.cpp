@@ -21,7 +21,7 @@ namespace asio = boost::asio;
 
 namespace {
 
-constexpr std::size_t read_buffer_size = 256;
+constexpr std::size_t READ_BUFFER_SIZE = 256;
 
 std::string json_string(std::string_view utf8) {
     std::string payload;
@@ -55,7 +55,7 @@ asio::awaitable<void> serial_reader_task(std::shared_ptr<shell::AppHandle> app, 
                                          ReadHalf read_half, std::shared_ptr<Connection> connection,
                                          std::shared_ptr<SerialState> state) {
     std::optional<ReadHalf> reader(std::move(read_half));
-    std::array<char, read_buffer_size> buffer{};
+    std::array<char, READ_BUFFER_SIZE> buffer{};
     std::string line;
     for (;;) {
         // The stop is tested before each wait, so a pending stop wins over data waiting in the port.

@@ -10,7 +10,7 @@ namespace relvo::shell {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 19> by_extension{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 19> BY_EXTENSION{{
     {"css", "text/css"},
     {"gif", "image/gif"},
     {"htm", "text/html"},
@@ -79,9 +79,9 @@ std::string_view sniff(std::string_view content) {
 
 std::string_view content_type_for(std::string_view path, std::string_view content) {
     const std::string extension = lower_extension(path);
-    const auto found = std::lower_bound(by_extension.begin(), by_extension.end(), extension,
+    const auto found = std::lower_bound(BY_EXTENSION.begin(), BY_EXTENSION.end(), extension,
                                         [](const auto& entry, const std::string& key) { return entry.first < key; });
-    if (found != by_extension.end() && found->first == extension) {
+    if (found != BY_EXTENSION.end() && found->first == extension) {
         return found->second;
     }
     return sniff(content);

@@ -14,8 +14,8 @@ bool is_openable_address(std::string_view uri) {
     std::string scheme(uri.substr(0, colon));
     std::transform(scheme.begin(), scheme.end(), scheme.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    constexpr std::array<std::string_view, 4> allowed{"http", "https", "mailto", "tel"};
-    if (std::find(allowed.begin(), allowed.end(), scheme) == allowed.end()) {
+    constexpr std::array<std::string_view, 4> ALLOWED{"http", "https", "mailto", "tel"};
+    if (std::find(ALLOWED.begin(), ALLOWED.end(), scheme) == ALLOWED.end()) {
         return false;
     }
     // A web address needs its host part.

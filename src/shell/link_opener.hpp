@@ -9,7 +9,7 @@
 namespace relvo::shell {
 
 // The name of the script message handler (no reply) through which the page asks to open an address.
-inline constexpr std::string_view open_handler_name = "relvo_open";
+inline constexpr std::string_view OPEN_HANDLER_NAME = "relvo_open";
 
 struct LinkOpenerPlugin {
     // Injects the page script that catches clicks on outside links.

@@ -66,10 +66,10 @@ PageBridge::PageBridge(WebKitWebView* view, CommandHandler handler, std::shared_
                        std::shared_ptr<AppHandle> app)
     : view_(view), handler_(std::move(handler)), states_(std::move(states)), app_(std::move(app)) {
     WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view_);
-    const std::string signal = "script-message-with-reply-received::" + std::string(invoke_handler_name);
+    const std::string signal = "script-message-with-reply-received::" + std::string(INVOKE_HANDLER_NAME);
     g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_message), this);
     webkit_user_content_manager_register_script_message_handler_with_reply(
-        manager, std::string(invoke_handler_name).c_str(), nullptr);
+        manager, std::string(INVOKE_HANDLER_NAME).c_str(), nullptr);
     add_app_page_script(manager, bridge_page_script());
 }
 

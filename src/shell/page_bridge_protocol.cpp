@@ -6,10 +6,10 @@
 namespace relvo::shell {
 
 bool is_app_page_uri(std::string_view uri) {
-    if (!uri.starts_with(app_origin)) {
+    if (!uri.starts_with(APP_ORIGIN)) {
         return false;
     }
-    const std::string_view rest = uri.substr(app_origin.size());
+    const std::string_view rest = uri.substr(APP_ORIGIN.size());
     return rest.empty() || rest.front() == '/';
 }
 

@@ -14,11 +14,11 @@
 namespace relvo::shell {
 
 // The scheme and origin of the embedded pages; only pages under this origin may call commands.
-inline constexpr std::string_view app_scheme = "relvo";
-inline constexpr std::string_view app_origin = "relvo://app";
+inline constexpr std::string_view APP_SCHEME = "relvo";
+inline constexpr std::string_view APP_ORIGIN = "relvo://app";
 
 // The name of the script message handler that carries calls (with reply).
-inline constexpr std::string_view invoke_handler_name = "relvo_invoke";
+inline constexpr std::string_view INVOKE_HANDLER_NAME = "relvo_invoke";
 
 // True for an address of the embedded pages ("relvo://app" followed by "/" and a path, or nothing).
 bool is_app_page_uri(std::string_view uri);

@@ -6,7 +6,7 @@
 namespace relvo::shell {
 
 void add_app_page_script(WebKitUserContentManager* content, const std::string& source) {
-    const std::string allowed_pattern = std::string(app_origin) + "/*";
+    const std::string allowed_pattern = std::string(APP_ORIGIN) + "/*";
     const gchar* const allow_list[] = {allowed_pattern.c_str(), nullptr};
     const GlibPtr<WebKitUserScript, webkit_user_script_unref> script(
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,

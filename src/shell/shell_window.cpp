@@ -31,7 +31,7 @@ bool may_navigate_to(std::string_view uri) {
 }  // namespace
 
 std::string app_page_uri(std::string_view page) {
-    std::string uri = std::string(app_origin) + "/";
+    std::string uri = std::string(APP_ORIGIN) + "/";
     if (page != "index.html") {
         uri += page;
     }
@@ -88,7 +88,7 @@ void ShellWindow::create_web_context() {
 }
 
 void ShellWindow::register_app_scheme() {
-    const std::string scheme(app_scheme);
+    const std::string scheme(APP_SCHEME);
     webkit_web_context_register_uri_scheme(web_context_.get(), scheme.c_str(), serve_asset, this, nullptr);
     webkit_security_manager_register_uri_scheme_as_secure(
         webkit_web_context_get_security_manager(web_context_.get()), scheme.c_str());
@@ -115,9 +115,9 @@ void ShellWindow::connect_link_opener() {
         parts_.opener->open = [this](const std::string& uri) { return system_open(window_.get(), uri); };
     }
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view_);
-    const std::string signal = "script-message-received::" + std::string(open_handler_name);
+    const std::string signal = "script-message-received::" + std::string(OPEN_HANDLER_NAME);
     g_signal_connect(content, signal.c_str(), G_CALLBACK(open_link), this);
-    webkit_user_content_manager_register_script_message_handler(content, std::string(open_handler_name).c_str());
+    webkit_user_content_manager_register_script_message_handler(content, std::string(OPEN_HANDLER_NAME).c_str());
     if (parts_.opener->link_click_script) {
         add_app_page_script(content, link_click_page_script());
     }

@@ -13,7 +13,7 @@ void StateRegistry::fail_duplicate(const char* mangled_type_name) {
     std::fprintf(stderr, "state for type %s is already managed\n", shown);
     std::fflush(stderr);
     std::free(demangled);
-    std::exit(101);
+    std::exit(101);  // the program's one status for a fatal error (app/startup.hpp says why)
 }
 
 }  // namespace relvo::shell

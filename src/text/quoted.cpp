@@ -33,11 +33,11 @@ bool is_printable(char32_t code_point) {
 }
 
 void append_hex_escape(std::string& out, char32_t code_point) {
-    static constexpr char digits[] = "0123456789abcdef";
+    static constexpr char DIGITS[] = "0123456789abcdef";
     char buffer[8];
     std::size_t count = 0;
     do {
-        buffer[count++] = digits[code_point & 0xF];
+        buffer[count++] = DIGITS[code_point & 0xF];
         code_point >>= 4;
     } while (code_point != 0);
     out += "\\u{";

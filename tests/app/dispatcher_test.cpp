@@ -78,7 +78,7 @@ struct Shell {
     }
 };
 
-const std::string not_connected = R"(reject {"code":"not_connected","message":"not connected"})";
+const std::string NOT_CONNECTED = R"(reject {"code":"not_connected","message":"not connected"})";
 
 std::string rejection(const std::string& key, const std::string& command, const std::string& reason) {
     return "reject \"invalid args `" + key + "` for command `" + command + "`: " + reason + "\"";
@@ -150,14 +150,14 @@ TEST(DispatchCommand, ModuleLinkCommandsWithoutAPort) {
     };
     const std::vector<Case> cases = {
         {"connected_port", "{}", "resolve null"},
-        {"disconnect", "{}", not_connected},
-        {"ping", "{}", not_connected},
-        {"ping", R"({"state":1,"serial":"x","app":null})", not_connected},  // values the shell supplies are ignored
-        {"query", "{}", not_connected},
-        {"read_inputs", "{}", not_connected},
-        {"read_outputs", "{}", not_connected},
-        {"write_name", R"({"name":"Halle"})", not_connected},
-        {"write_watchdog", watchdog, not_connected},
+        {"disconnect", "{}", NOT_CONNECTED},
+        {"ping", "{}", NOT_CONNECTED},
+        {"ping", R"({"state":1,"serial":"x","app":null})", NOT_CONNECTED},  // values the shell supplies are ignored
+        {"query", "{}", NOT_CONNECTED},
+        {"read_inputs", "{}", NOT_CONNECTED},
+        {"read_outputs", "{}", NOT_CONNECTED},
+        {"write_name", R"({"name":"Halle"})", NOT_CONNECTED},
+        {"write_watchdog", watchdog, NOT_CONNECTED},
         {"connect", R"({"port":"/dev/relvo-missing"})",
          R"json(reject {"code":"could_not_open","message":"could not open /dev/relvo-missing: No such file or directory (os error 2)","values":{"detail":"No such file or directory (os error 2)","port":"/dev/relvo-missing"}})json"},
     };
@@ -188,6 +188,6 @@ TEST(DispatchCommand, TaskCommandsReturnAtOnceAndAnswerLater) {
     auto [taken, responder] = shell.call(
         "write_channels", R"({"channels":)" + channels + R"(,"dirty":[false,true,false,false,false,false,false,false]})");
     ASSERT_TRUE(taken);
-    EXPECT_EQ(responder->wait(), not_connected);
+    EXPECT_EQ(responder->wait(), NOT_CONNECTED);
     EXPECT_EQ(shell.app.payloads_of("module://write-progress"), std::vector<std::string>{R"({"kind":"writing","index":1})"});
 }

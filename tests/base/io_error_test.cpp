@@ -21,10 +21,10 @@ TEST(IoErrorText, NamesTheSystemMessageAndTheCode) {
         {IoError::from_errno(EACCES), "Permission denied (os error 13)"},
         {IoError::from_errno(EBUSY), "Device or resource busy (os error 16)"},
         {IoError::from_errno(EIO), "Input/output error (os error 5)"},
-        {IoError::of_kind(io_kind::write_zero), "write zero"},
-        {IoError::of_kind(io_kind::unexpected_eof), "early eof"},
-        {IoError::of_kind(io_kind::invalid_utf8), "stream did not contain valid UTF-8"},
-        {IoError::with_message(io_kind::invalid_data, "file is 12 bytes, expected 985"),
+        {IoError::of_kind(io_kind::WRITE_ZERO), "write zero"},
+        {IoError::of_kind(io_kind::UNEXPECTED_EOF), "early eof"},
+        {IoError::of_kind(io_kind::INVALID_UTF8), "stream did not contain valid UTF-8"},
+        {IoError::with_message(io_kind::INVALID_DATA, "file is 12 bytes, expected 985"),
          "file is 12 bytes, expected 985"},
     };
     for (const auto& c : cases) {
@@ -41,7 +41,7 @@ TEST(OsErrorText, IsTheTextOfAnErrorWithThatCode) {
 }
 
 TEST(IoErrorText, ACustomMessageKeepsItsKind) {
-    const IoError error = IoError::with_message(io_kind::invalid_data, "bad image");
+    const IoError error = IoError::with_message(io_kind::INVALID_DATA, "bad image");
     EXPECT_EQ(error.kind, "invalid data");
     EXPECT_EQ(error.os_code, 0);
 }

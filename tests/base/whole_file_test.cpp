@@ -62,7 +62,7 @@ TEST(WholeFile, WhatIsNoRegularFileIsRefusedBeforeAnythingIsRead) {
     const auto from_pipe = test_support::answer_within(10s, pipe, [&] { return read_whole_file(pipe.path()); });
     ASSERT_TRUE(from_pipe.has_value());
     ASSERT_FALSE(from_pipe->ok());
-    EXPECT_EQ(from_pipe->error(), IoError::of_kind(io_kind::not_regular_file));
+    EXPECT_EQ(from_pipe->error(), IoError::of_kind(io_kind::NOT_REGULAR_FILE));
     EXPECT_EQ(io_error_text(from_pipe->error()), "not a regular file");
 
     // Only now that a pipe is refused: a reader that took the endless device would fill the memory.
@@ -72,7 +72,7 @@ TEST(WholeFile, WhatIsNoRegularFileIsRefusedBeforeAnythingIsRead) {
                              temp / "to-pipe"}) {
         const auto read = read_whole_file(path);
         ASSERT_FALSE(read.ok()) << path;
-        EXPECT_EQ(read.error(), IoError::of_kind(io_kind::not_regular_file)) << path;
+        EXPECT_EQ(read.error(), IoError::of_kind(io_kind::NOT_REGULAR_FILE)) << path;
     }
     const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
@@ -81,7 +81,7 @@ TEST(WholeFile, WhatIsNoRegularFileIsRefusedBeforeAnythingIsRead) {
     ASSERT_LT(socket_path.size(), sizeof address.sun_path);
     std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
     ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    EXPECT_EQ(read_whole_file(socket_path).error(), IoError::of_kind(io_kind::not_regular_file));
+    EXPECT_EQ(read_whole_file(socket_path).error(), IoError::of_kind(io_kind::NOT_REGULAR_FILE));
     ::close(listener);
 }
 

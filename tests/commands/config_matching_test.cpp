@@ -42,7 +42,7 @@ ChannelList module_channels() {
     channels[1].t1 = {25, protocol::TimeBase::Ms};
     return channels;
 }
-constexpr Watchdog module_watchdog{40, 0x11};
+constexpr Watchdog MODULE_WATCHDOG{40, 0x11};
 
 StoredConfig config_of(ChannelList channels, Watchdog watchdog, std::string module_name = "m") {
     StoredConfig config;
@@ -99,7 +99,7 @@ TEST_F(ConfigMatching, PresetsWithoutADirectory) {
 }
 
 TEST_F(ConfigMatching, SavedConfigurations) {
-    StoredConfig matching = config_of(module_channels(), module_watchdog, "another module");
+    StoredConfig matching = config_of(module_channels(), MODULE_WATCHDOG, "another module");
     matching.version = 7;
     put_config("Older", matching, 1600000000);
     put_config("Newer", matching, 1750000000);
@@ -108,31 +108,31 @@ TEST_F(ConfigMatching, SavedConfigurations) {
     // matching content, and a directory named like a configuration.
     auto other_channels = module_channels();
     other_channels[7].t1.base = protocol::TimeBase::H;
-    put_config("Different", config_of(other_channels, module_watchdog));
+    put_config("Different", config_of(other_channels, MODULE_WATCHDOG));
     put_config("Other watchdog", config_of(module_channels(), Watchdog{41, 0x11}));
     put("Broken.json", "{\"version\":1,", 1800000000);
     put_config(".hidden", matching, 1800000000);
     put_config("a+b", matching, 1800000000);
     std::filesystem::create_directory(configs / "Folder.json");
 
-    EXPECT_EQ(match(module_channels(), module_watchdog), (Names{"Newer", "Older", "Undated"}));
+    EXPECT_EQ(match(module_channels(), MODULE_WATCHDOG), (Names{"Newer", "Older", "Undated"}));
 }
 
 // The matching runs on the window thread: a named pipe among the saved files, read as a file, would freeze
 // the window for good, and a link to /dev/zero would fill the memory. Both are passed over at once.
 TEST_F(ConfigMatching, ANamedPipeOrADeviceAmongTheSavedFilesIsPassedOverAtOnce) {
-    const StoredConfig matching = config_of(module_channels(), module_watchdog);
+    const StoredConfig matching = config_of(module_channels(), MODULE_WATCHDOG);
     put_config("Saved", matching, 1700000000);
     const test_support::NamedPipe pipe(configs / "Pipe.json");
     const auto with_pipe =
-        test_support::answer_within(10s, pipe, [&] { return find_matching_configs(app, module_channels(), module_watchdog); });
+        test_support::answer_within(10s, pipe, [&] { return find_matching_configs(app, module_channels(), MODULE_WATCHDOG); });
     ASSERT_TRUE(with_pipe.has_value());
     ASSERT_TRUE(with_pipe->ok());
     EXPECT_EQ(with_pipe->value(), Names{"Saved"});
 
     // Only now that the pipe is passed over: a reader that took the endless device would fill the memory.
     test_support::link_to_endless_device(configs / "Zero.json");
-    EXPECT_EQ(match(module_channels(), module_watchdog), Names{"Saved"});
+    EXPECT_EQ(match(module_channels(), MODULE_WATCHDOG), Names{"Saved"});
 }
 
 TEST_F(ConfigMatching, NoDeduplication) {

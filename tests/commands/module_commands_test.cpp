@@ -41,7 +41,7 @@ struct RequestCase {
     const char* payload;
 };
 
-const std::vector<RequestCase> request_cases = {
+const std::vector<RequestCase> REQUEST_CASES = {
     {">", &relvo::commands::ping, "module://alive", "null"},
     {"Q", &relvo::commands::query, "module://identity", nullptr},
     {"I", &relvo::commands::read_inputs, "module://inputs", "165"},
@@ -58,7 +58,7 @@ TEST(ModuleRequests, SendTheirLetterAndTheAnswerArrivesAsAnEvent) {
         s.inputs = 0xA5;
         s.outputs = 0x03;
     });
-    for (const auto& c : request_cases) {
+    for (const auto& c : REQUEST_CASES) {
         link.app.clear_events();
         ASSERT_TRUE(link.run(c.request(link.state)).ok()) << c.line;
         auto event = link.app.wait_for_event(c.event, 2s);
@@ -81,7 +81,7 @@ TEST(ModuleRequests, AnswerAsSoonAsTheLineIsWrittenEvenFromASilentModule) {
 TEST(ModuleCommands, EveryCommandFailsWithNotConnectedWithoutAPort) {
     LinkFixture link;
     const std::string not_connected = R"({"code":"not_connected","message":"not connected"})";
-    for (const auto& c : request_cases) {
+    for (const auto& c : REQUEST_CASES) {
         auto sent = link.run(c.request(link.state));
         ASSERT_FALSE(sent.ok());
         EXPECT_EQ(payload_json(sent.error()), not_connected) << c.line;

@@ -306,8 +306,8 @@ std::size_t peak_memory() {
 TEST_F(TransferCommands, ALegacyFileOfAnotherSizeIsRefusedWithoutBeingRead) {
     const auto source = outside / "huge.cfg";
     std::ofstream(source, std::ios::binary).close();
-    constexpr off_t one_gibibyte = off_t{1} << 30;
-    ASSERT_EQ(::truncate(source.c_str(), one_gibibyte), 0);
+    constexpr off_t ONE_GIBIBYTE = off_t{1} << 30;
+    ASSERT_EQ(::truncate(source.c_str(), ONE_GIBIBYTE), 0);
     const std::size_t peak_before = peak_memory();
 
     app.push_dialog_answer(source.string());

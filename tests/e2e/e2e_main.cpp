@@ -43,12 +43,12 @@ int hex_digit_value(char digit) {
 // not UTF-8 cannot travel as a plain path. A "file://" address carries it, each %XX escape one raw byte, as
 // a desktop's file chooser hands names over.
 std::string dialog_answer(std::string value) {
-    constexpr std::string_view scheme = "file://";
-    if (!value.starts_with(scheme)) {
+    constexpr std::string_view SCHEME = "file://";
+    if (!value.starts_with(SCHEME)) {
         return value;
     }
     std::string path;
-    for (std::size_t i = scheme.size(); i < value.size(); ++i) {
+    for (std::size_t i = SCHEME.size(); i < value.size(); ++i) {
         if (value[i] != '%') {
             path += value[i];
             continue;

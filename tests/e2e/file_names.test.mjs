@@ -23,10 +23,10 @@ const dialogAnswer = (name) =>
     return /[A-Za-z0-9/._-]/.test(character) ? character : `%${byte.toString(16).padStart(2, '0')}`;
   }).join('');
 
-const nullChannel = { func: 'null', inputs: 0, t1: { value: 0, base: 's' }, t2: { value: 0, base: 's' }, negate: 0 };
-const goodConfig = {
+const NULL_CHANNEL = { func: 'null', inputs: 0, t1: { value: 0, base: 's' }, t2: { value: 0, base: 's' }, negate: 0 };
+const GOOD_CONFIG = {
   version: 4, module_name: 'Kiosk',
-  channels: [{ ...nullChannel, func: 'direct', inputs: 2 }, ...Array(7).fill(nullChannel)],
+  channels: [{ ...NULL_CHANNEL, func: 'direct', inputs: 2 }, ...Array(7).fill(NULL_CHANNEL)],
   watchdog: { timeout_tenths: 5, outputs: 1 }
 };
 const legacyImage = () => {
@@ -39,7 +39,7 @@ const HEX_LINES = [':0400000001020304F2', ':00000001FF'];
 
 // Writes the files once, before the first program starts.
 before(() => {
-  writeFileSync(rawPath('caf\u00e9.json'), JSON.stringify(goodConfig));
+  writeFileSync(rawPath('caf\u00e9.json'), JSON.stringify(GOOD_CONFIG));
   writeFileSync(rawPath('caf\u00e9 leer.json'), '');
   writeFileSync(rawPath('pr\u00e9sse.cfg'), legacyImage());
   writeFileSync(rawPath('pr\u00e9sse kurz.cfg'), Buffer.alloc(12));
@@ -72,7 +72,7 @@ const internal = (message) => ({ code: 'internal', message, values: { detail: me
 test('imports read files with Latin-1 names, and their failures name the file with U+FFFD', () =>
   withProgram(['caf\u00e9.json', 'caf\u00e9 leer.json', 'fort\u00e9.json', 'pr\u00e9sse.cfg', 'pr\u00e9sse kurz.cfg'],
     async (session) => {
-      assert.deepEqual(JSON.parse((await session.invoke('import_config')).ok), goodConfig);
+      assert.deepEqual(JSON.parse((await session.invoke('import_config')).ok), GOOD_CONFIG);
       assert.deepEqual(rejection(await session.invoke('import_config')),
         internal(`could not parse ${shownPath('caf\u00e9 leer.json')}: EOF while parsing a value at line 1 column 0`));
       assert.deepEqual(rejection(await session.invoke('import_config')),
@@ -87,7 +87,7 @@ test('imports read files with Latin-1 names, and their failures name the file wi
 
 test('an export writes the file under its Latin-1 name, and its failure names the path with U+FFFD', () =>
   withProgram(['export\u00e9.json', 'nirgends\u00e9/x.json'], async (session) => {
-    assert.deepEqual(await session.invoke('save_config', { name: 'Kiosk', config: goodConfig }), { ok: 'null' });
+    assert.deepEqual(await session.invoke('save_config', { name: 'Kiosk', config: GOOD_CONFIG }), { ok: 'null' });
     assert.deepEqual(await session.invoke('export_config', { name: 'Kiosk' }), { ok: 'null' });
     const names = readdirSync(Buffer.from(folder), { encoding: 'buffer' }).map((name) => name.toString('latin1'));
     assert.ok(names.includes('export\u00e9.json'), names.join(', '));

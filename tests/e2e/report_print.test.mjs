@@ -17,8 +17,8 @@ import { artifactsDir, binary, consoleErrorLines, scratchDir, stopProcess, waitF
 import { simulator, startModule, stopModule } from './ui_steps.mjs';
 
 const en = JSON.parse(readFileSync(new URL('../../ui/src/lib/i18n/en.json', import.meta.url), 'utf8'));
-const badName = 'bad/name';
-const errorText = `Name "${badName}" contains invalid characters.`;
+const BAD_NAME = 'bad/name';
+const ERROR_TEXT = `Name "${BAD_NAME}" contains invalid characters.`;
 
 // The user's steps, run by the page itself. Every wait has its own time-out and ends the script with a
 // console error that names it.
@@ -56,7 +56,7 @@ function userScript(port) {
 
     (await until('the configurations entry', () => enabled(labelled('.app-sidebar nav a', texts.configs)) && labelled('.app-sidebar nav a', texts.configs).getAttribute('aria-disabled') !== 'true' && labelled('.app-sidebar nav a', texts.configs))).click();
     const field = await until('the save field', () => enabled(document.querySelector('[data-testid=save-card] input')));
-    field.value = ${JSON.stringify(badName)};
+    field.value = ${JSON.stringify(BAD_NAME)};
     field.dispatchEvent(new Event('input', { bubbles: true }));
     (await until('Save', () => enabled(labelled('[data-testid=save-card] button', texts.save)))).click();
     await until('the error banner', () => document.querySelector('.app-toast'));
@@ -169,7 +169,7 @@ function screenText() {
 }
 
 test('nothing of the frame around the report is printed, though all of it was on screen', { skip: !simulator }, () => {
-  assert.ok(stepsSeen().includes(`e2e-print: the error banner: ${errorText}`), stepsSeen().join('\n'));
+  assert.ok(stepsSeen().includes(`e2e-print: the error banner: ${ERROR_TEXT}`), stepsSeen().join('\n'));
   const screen = screenText();
   const frame = {
     'sidebar title and footer': en.app.title,
@@ -178,7 +178,7 @@ test('nothing of the frame around the report is printed, though all of it was on
     'language switch': en.language.self,
     'page header and title row': en.protocol.title,
     'Print button': en.protocol.print,
-    'error banner': [errorText, badName]
+    'error banner': [ERROR_TEXT, BAD_NAME]
   };
   for (const [part, values] of Object.entries(frame)) {
     for (const value of [values].flat()) {

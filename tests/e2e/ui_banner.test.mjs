@@ -14,14 +14,14 @@ const dataDir = scratchDir('banner-data');
 const configsDir = join(dataDir, 'configs');
 const STORED = ['Line 1', 'Line 2', 'Line 3', 'Line 4', 'Line 5', 'Line 6', 'Line 7'];
 
-const channel = { func: 'null', inputs: 0, t1: { value: 0, base: 's' }, t2: { value: 0, base: 's' }, negate: 0 };
+const NULL_CHANNEL = { func: 'null', inputs: 0, t1: { value: 0, base: 's' }, t2: { value: 0, base: 's' }, negate: 0 };
 
 let module;
 let session;
 let page;
 
 function writeStored(name) {
-  const config = { version: 1, module_name: name, channels: Array(8).fill(channel), watchdog: { timeout_tenths: 0, outputs: 0 } };
+  const config = { version: 1, module_name: name, channels: Array(8).fill(NULL_CHANNEL), watchdog: { timeout_tenths: 0, outputs: 0 } };
   writeFileSync(join(configsDir, `${name}.json`), JSON.stringify(config, null, 2));
 }
 

@@ -13,8 +13,8 @@ const folder = scratchDir('pages');
 const importFile = join(folder, 'imported.json');
 const legacyFile = join(folder, 'old-press.cfg');
 
-const importedChannel = { func: 'blink', inputs: 6, t1: { value: 3, base: 's' }, t2: { value: 250, base: 'ms' }, negate: 0 };
-const nullChannel = { func: 'null', inputs: 0, t1: { value: 0, base: 's' }, t2: { value: 0, base: 's' }, negate: 0 };
+const IMPORTED_CHANNEL = { func: 'blink', inputs: 6, t1: { value: 3, base: 's' }, t2: { value: 250, base: 'ms' }, negate: 0 };
+const NULL_CHANNEL = { func: 'null', inputs: 0, t1: { value: 0, base: 's' }, t2: { value: 0, base: 's' }, negate: 0 };
 
 // An old ".cfg" image: the module name at 73, then eight records of 8 bytes from 93 (channel 1 direct on I0).
 function legacyImage(name) {
@@ -34,7 +34,7 @@ before(async () => {
   if (!simulator) return;
   writeFileSync(
     importFile,
-    JSON.stringify({ version: 1, module_name: 'Imported', channels: [nullChannel, nullChannel, nullChannel, importedChannel, nullChannel, nullChannel, nullChannel, nullChannel], watchdog: { timeout_tenths: 0, outputs: 0 } })
+    JSON.stringify({ version: 1, module_name: 'Imported', channels: [NULL_CHANNEL, NULL_CHANNEL, NULL_CHANNEL, IMPORTED_CHANNEL, NULL_CHANNEL, NULL_CHANNEL, NULL_CHANNEL, NULL_CHANNEL], watchdog: { timeout_tenths: 0, outputs: 0 } })
   );
   writeFileSync(legacyFile, legacyImage('Old Press'));
   module = await startModule();

@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                     R"j((os error 16)","values":{"detail":"Device or resource busy (os error 16)",)j"
                     R"j("port":"/dev/pts/7"}})j"},
         PayloadCase{"write_zero",
-                    {E::WriteFailed{IoError::of_kind(io_kind::write_zero)}},
+                    {E::WriteFailed{IoError::of_kind(io_kind::WRITE_ZERO)}},
                     R"j({"code":"write_failed","message":"write failed: write zero",)j"
                     R"j("values":{"detail":"write zero"}})j"},
         PayloadCase{"write_failed_with_os_code",
@@ -49,10 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
                     R"j({"code":"write_failed","message":"write failed: Input/output error (os error 5)",)j"
                     R"j("values":{"detail":"Input/output error (os error 5)"}})j"},
         PayloadCase{"read_failed_early_eof",
-                    {E::ReadFailed{IoError::of_kind(io_kind::unexpected_eof)}},
+                    {E::ReadFailed{IoError::of_kind(io_kind::UNEXPECTED_EOF)}},
                     R"j({"code":"read_failed","message":"read failed: early eof","values":{"detail":"early eof"}})j"},
         PayloadCase{"read_file_failed_invalid_utf8",
-                    {E::ReadFileFailed{IoError::of_kind(io_kind::invalid_utf8)}},
+                    {E::ReadFileFailed{IoError::of_kind(io_kind::INVALID_UTF8)}},
                     R"j({"code":"read_file_failed","message":"could not read hex file: stream did not contain )j"
                     R"j(valid UTF-8","values":{"detail":"stream did not contain valid UTF-8"}})j"},
         PayloadCase{"read_file_failed_with_os_code",

@@ -367,7 +367,7 @@ INSTANTIATE_TEST_SUITE_P(
                     R"j({"code":"flash_bad_line","message":"empty line 3","values":{"line":"3"}})j"},
         BadFileCase{"line_starting_with_a_space", ":01\n :02\n:03\n", {":01"}, {E::FlashMissingColon{2}},
                     R"j({"code":"flash_bad_line","message":"missing colon on line 2","values":{"line":"2"}})j"},
-        BadFileCase{"invalid_utf8", ":01\n:0\xFF\n", {}, {E::ReadFileFailed{IoError::of_kind(io_kind::invalid_utf8)}},
+        BadFileCase{"invalid_utf8", ":01\n:0\xFF\n", {}, {E::ReadFileFailed{IoError::of_kind(io_kind::INVALID_UTF8)}},
                     R"j({"code":"read_file_failed","message":"could not read hex file: stream did not contain )j"
                     R"j(valid UTF-8","values":{"detail":"stream did not contain valid UTF-8"}})j"},
         BadFileCase{"missing_file", std::nullopt, {}, {E::ReadFileFailed{IoError::from_errno(ENOENT)}},

@@ -28,7 +28,7 @@ TEST(ConfigStoreErrorPayload, EveryVariant) {
         {ConfigNotFound{"Halle \"3\""},
          {"config_not_found", "config \"Halle \\\"3\\\"\" not found", {{"name", "Halle \"3\""}}}},
         {ConfigIo{"/home/u/.local/share/app/configs/a.json", IoError::from_errno(EACCES)}, internal(io)},
-        {ConfigIo{"/tmp/configs", IoError::of_kind(io_kind::invalid_utf8)},
+        {ConfigIo{"/tmp/configs", IoError::of_kind(io_kind::INVALID_UTF8)},
          internal("io error on /tmp/configs: stream did not contain valid UTF-8")},
         {ConfigParse{"/tmp/x.json", "missing field `channels` at line 3 column 1"}, internal(parse)},
         {ConfigSerialise{"key must be a string"}, internal("could not serialise: key must be a string")},

@@ -25,7 +25,7 @@ TEST(SerialErrorPayload, EveryVariantAsItsJson) {
         {ListPortsFailed{"udev is not available"},
          R"j({"code":"list_ports_failed","message":"could not list ports: udev is not available",)j"
          R"j("values":{"detail":"udev is not available"}})j"},
-        {WriteFailed{IoError::of_kind(io_kind::write_zero)},
+        {WriteFailed{IoError::of_kind(io_kind::WRITE_ZERO)},
          R"j({"code":"write_failed","message":"write failed: write zero","values":{"detail":"write zero"}})j"},
         {WriteFailed{IoError::from_errno(EIO)},
          R"j({"code":"write_failed","message":"write failed: Input/output error (os error 5)",)j"

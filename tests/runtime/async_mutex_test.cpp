@@ -44,12 +44,12 @@ TEST(AsyncMutex, WaitersAreServedInArrivalOrder) {
     auto holder = mutex.try_lock();
     ASSERT_TRUE(holder.has_value());
 
-    constexpr int waiter_count = 20;
+    constexpr int WAITER_COUNT = 20;
     std::mutex order_mutex;
     std::vector<int> grants;
     std::promise<void> all_done;
     std::atomic<int> finished{0};
-    for (int i = 0; i < waiter_count; ++i) {
+    for (int i = 0; i < WAITER_COUNT; ++i) {
         asio::co_spawn(runtime.executor(), [&, i]() -> asio::awaitable<void> {
             auto guard = co_await mutex.async_lock();
             {
@@ -59,7 +59,7 @@ TEST(AsyncMutex, WaitersAreServedInArrivalOrder) {
             // Hold the lock across a suspension so a late arrival would have a chance to barge in.
             co_await relvo::runtime::sleep_for(100us);
             guard.release();
-            if (++finished == waiter_count) {
+            if (++finished == WAITER_COUNT) {
                 all_done.set_value();
             }
         }, asio::detached);
@@ -69,7 +69,7 @@ TEST(AsyncMutex, WaitersAreServedInArrivalOrder) {
     holder.reset();
     ASSERT_EQ(all_done.get_future().wait_for(5s), std::future_status::ready);
     std::vector<int> expected;
-    for (int i = 0; i < waiter_count; ++i) {
+    for (int i = 0; i < WAITER_COUNT; ++i) {
         expected.push_back(i);
     }
     EXPECT_EQ(grants, expected);
@@ -102,16 +102,16 @@ TEST(AsyncMutex, UnlockHandsTheLockToTheFirstWaiterWithoutAGap) {
 TEST(AsyncMutex, ExcludesUnderContentionOfManyThreads) {
     Runtime runtime(8);
     AsyncMutex mutex;
-    constexpr int task_count = 16;
-    constexpr int rounds = 200;
+    constexpr int TASK_COUNT = 16;
+    constexpr int ROUNDS = 200;
     long counter = 0;  // plain on purpose: only the mutex protects it
     int inside = 0;
     std::atomic<int> overlaps{0};
     std::atomic<int> finished{0};
     std::promise<void> done;
-    for (int t = 0; t < task_count; ++t) {
+    for (int t = 0; t < TASK_COUNT; ++t) {
         asio::co_spawn(runtime.executor(), [&]() -> asio::awaitable<void> {
-            for (int r = 0; r < rounds; ++r) {
+            for (int r = 0; r < ROUNDS; ++r) {
                 auto guard = co_await mutex.async_lock();
                 if (++inside != 1) {
                     ++overlaps;
@@ -123,14 +123,14 @@ TEST(AsyncMutex, ExcludesUnderContentionOfManyThreads) {
                 counter = seen + 1;
                 --inside;
             }
-            if (++finished == task_count) {
+            if (++finished == TASK_COUNT) {
                 done.set_value();
             }
         }, asio::detached);
     }
     ASSERT_EQ(done.get_future().wait_for(20s), std::future_status::ready);
     EXPECT_EQ(overlaps.load(), 0);
-    EXPECT_EQ(counter, long{task_count} * rounds);
+    EXPECT_EQ(counter, long{TASK_COUNT} * ROUNDS);
 }
 
 TEST(AsyncMutex, MovedGuardReleasesOnce) {

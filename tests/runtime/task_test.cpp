@@ -31,10 +31,10 @@ asio::awaitable<void> mark_finished(std::promise<void>* finished) {
 
 // Long beside the scheduling delays of a busy machine, so only a sleep that holds its thread lets another task
 // of the same worker run after it.
-constexpr auto timed_pause = 500ms;
+constexpr auto TIMED_PAUSE = 500ms;
 
 asio::awaitable<void> timed_sleep(Clock::time_point start, std::promise<Clock::duration>* slept) {
-    co_await relvo::runtime::sleep_for(timed_pause);
+    co_await relvo::runtime::sleep_for(TIMED_PAUSE);
     slept->set_value(Clock::now() - start);
 }
 
@@ -81,7 +81,7 @@ TEST(SleepFor, PausesAtLeastTheDurationWithoutBlockingOtherTasks) {
     auto slept_future = slept.get_future();
     ASSERT_EQ(slept_future.wait_for(5s), std::future_status::ready);
     const auto slept_for = slept_future.get();
-    EXPECT_GE(slept_for, timed_pause);
+    EXPECT_GE(slept_for, TIMED_PAUSE);
     // With one worker, a sleep that held the thread would let the other task run only after it.
     EXPECT_LT(other_ran.get_future().get(), start + slept_for);
 }

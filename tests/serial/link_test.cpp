@@ -61,17 +61,17 @@ TEST(SendLine, WritesTheBytesUnchangedThenCR) {
 
 TEST(SendLine, ConcurrentSendersNeverMixTheirLines) {
     ConnectedQuietLink link;
-    constexpr int senders = 8;
-    constexpr int lines_each = 100;
-    for (int sender = 0; sender < senders; ++sender) {
+    constexpr int SENDERS = 8;
+    constexpr int LINES_EACH = 100;
+    for (int sender = 0; sender < SENDERS; ++sender) {
         asio::co_spawn(link.app.runtime().executor(), [&link, sender]() -> asio::awaitable<void> {
-            for (int i = 0; i < lines_each; ++i) {
+            for (int i = 0; i < LINES_EACH; ++i) {
                 auto sent = co_await relvo::serial::send_line(link.state, sender_line(sender, i));
                 EXPECT_TRUE(sent.ok());
             }
         }, asio::detached);
     }
-    ASSERT_TRUE(link.sim.wait_for_lines(1 + senders * lines_each, 10s));
+    ASSERT_TRUE(link.sim.wait_for_lines(1 + SENDERS * LINES_EACH, 10s));
     const auto lines = link.sim.received_lines();
     std::map<int, int> next_index;
     for (std::size_t i = 1; i < lines.size(); ++i) {
@@ -81,7 +81,7 @@ TEST(SendLine, ConcurrentSendersNeverMixTheirLines) {
         ASSERT_EQ(lines[i], sender_line(sender, index)) << "mixed line";
         EXPECT_EQ(index, next_index[sender]++) << "sender " << sender;  // each sender's lines in its order
     }
-    EXPECT_EQ(next_index.size(), static_cast<std::size_t>(senders));
+    EXPECT_EQ(next_index.size(), static_cast<std::size_t>(SENDERS));
 }
 
 TEST(SendLine, LinesGoOutInTheOrderTheirSendersBeganToWait) {

@@ -9,24 +9,24 @@ namespace relvo::shell {
 namespace {
 
 // Entries need data only to be told apart; the bytes are never decompressed here.
-constexpr std::uint8_t no_data[] = {0};
-constexpr std::array<Asset, 6> entries{{
-    {"/_app/env.js", no_data, 1},
-    {"/a b.txt", no_data, 1},
-    {"/channels.html", no_data, 1},
-    {"/docs/index.html", no_data, 1},
-    {"/favicon.png", no_data, 1},
-    {"/index.html", no_data, 1},
+constexpr std::uint8_t NO_DATA[] = {0};
+constexpr std::array<Asset, 6> ENTRIES{{
+    {"/_app/env.js", NO_DATA, 1},
+    {"/a b.txt", NO_DATA, 1},
+    {"/channels.html", NO_DATA, 1},
+    {"/docs/index.html", NO_DATA, 1},
+    {"/favicon.png", NO_DATA, 1},
+    {"/index.html", NO_DATA, 1},
 }};
-const AssetTable table{entries};
+const AssetTable TABLE{ENTRIES};
 
 TEST(AssetTable, FindsOnlyExactPaths) {
-    ASSERT_NE(table.find("/channels.html"), nullptr);
-    EXPECT_EQ(table.find("/channels.html")->path, "/channels.html");
-    EXPECT_EQ(table.find("channels.html"), nullptr);
-    EXPECT_EQ(table.find("/Channels.html"), nullptr);
-    EXPECT_EQ(table.find("/channels.htm"), nullptr);
-    EXPECT_EQ(table.find(""), nullptr);
+    ASSERT_NE(TABLE.find("/channels.html"), nullptr);
+    EXPECT_EQ(TABLE.find("/channels.html")->path, "/channels.html");
+    EXPECT_EQ(TABLE.find("channels.html"), nullptr);
+    EXPECT_EQ(TABLE.find("/Channels.html"), nullptr);
+    EXPECT_EQ(TABLE.find("/channels.htm"), nullptr);
+    EXPECT_EQ(TABLE.find(""), nullptr);
     EXPECT_EQ(AssetTable{}.find("/index.html"), nullptr);
 }
 
@@ -53,15 +53,15 @@ TEST(AssetTable, ResolvesRequestPathsWithTheFourTries) {
         {"/CHANNELS", "/index.html"},
     };
     for (const auto& c : cases) {
-        const Asset* served = resolve_asset(table, c.request);
+        const Asset* served = resolve_asset(TABLE, c.request);
         ASSERT_NE(served, nullptr) << c.request;
         EXPECT_EQ(served->path, c.served) << "request " << c.request;
     }
 }
 
 TEST(AssetTable, WithoutAnIndexPageUnknownPathsFindNothing) {
-    constexpr std::array<Asset, 1> only{{{"/channels.html", no_data, 1}}};
-    const AssetTable small{only};
+    constexpr std::array<Asset, 1> ONLY{{{"/channels.html", NO_DATA, 1}}};
+    const AssetTable small{ONLY};
     EXPECT_EQ(resolve_asset(small, "/nope"), nullptr);
     ASSERT_NE(resolve_asset(small, "/channels"), nullptr);
 }
@@ -71,15 +71,15 @@ TEST(AssetTable, WithoutAnIndexPageUnknownPathsFindNothing) {
 // names a file other than a page) is answered only by its own entry, so that a script or style asked for under
 // a wrong folder is not found instead of being answered with a page.
 TEST(AssetTable, UnknownPagesGetTheFallbackPageAndUnknownFilesNothing) {
-    constexpr std::array<Asset, 6> with_fallback{{
-        {"/404.html", no_data, 1},
-        {"/_app/env.js", no_data, 1},
-        {"/_app/version.json", no_data, 1},
-        {"/channels.html", no_data, 1},
-        {"/favicon.png", no_data, 1},
-        {"/index.html", no_data, 1},
+    constexpr std::array<Asset, 6> WITH_FALLBACK{{
+        {"/404.html", NO_DATA, 1},
+        {"/_app/env.js", NO_DATA, 1},
+        {"/_app/version.json", NO_DATA, 1},
+        {"/channels.html", NO_DATA, 1},
+        {"/favicon.png", NO_DATA, 1},
+        {"/index.html", NO_DATA, 1},
     }};
-    const AssetTable built{with_fallback};
+    const AssetTable built{WITH_FALLBACK};
     const struct {
         std::string_view request;
         std::string_view served;  // empty: not found
@@ -112,9 +112,9 @@ TEST(AssetTable, UnknownPagesGetTheFallbackPageAndUnknownFilesNothing) {
         }
     }
     // Without a fallback page the start page stands in for unknown pages, never for files.
-    EXPECT_EQ(resolve_asset(table, "/foo/bar")->path, "/index.html");
-    EXPECT_EQ(resolve_asset(table, "/foo/_app/env.js"), nullptr);
-    EXPECT_EQ(resolve_asset(table, "/nope.txt"), nullptr);
+    EXPECT_EQ(resolve_asset(TABLE, "/foo/bar")->path, "/index.html");
+    EXPECT_EQ(resolve_asset(TABLE, "/foo/_app/env.js"), nullptr);
+    EXPECT_EQ(resolve_asset(TABLE, "/nope.txt"), nullptr);
 }
 
 TEST(PercentDecode, UndoesEscapesAndKeepsBrokenOnes) {

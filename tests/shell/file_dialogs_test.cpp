@@ -15,19 +15,19 @@ namespace relvo::shell {
 namespace {
 
 using namespace std::chrono_literals;
-using test_support::patience;
+using test_support::PATIENCE;
 using test_support::spin_until;
 
-const FileDialogRequest save_request{DialogKind::Save, {"JSON", {"json"}}, std::string("Backup 1.json")};
-const FileDialogRequest open_request{DialogKind::Open, {"Intel HEX", {"hex", "ihx"}}, std::nullopt};
+const FileDialogRequest SAVE_REQUEST{DialogKind::Save, {"JSON", {"json"}}, std::string("Backup 1.json")};
+const FileDialogRequest OPEN_REQUEST{DialogKind::Open, {"Intel HEX", {"hex", "ihx"}}, std::nullopt};
 
 TEST(FileDialogs, ScriptedAnswersAreTakenInOrderThenCancel) {
     FileDialogs dialogs(FileDialogPlugin{std::deque<std::string>{"/tmp/a.json", "cancel", "/tmp/b.hex"}});
-    EXPECT_EQ(dialogs.show(save_request), std::optional<std::string>("/tmp/a.json"));
-    EXPECT_EQ(dialogs.show(open_request), std::nullopt);
-    EXPECT_EQ(dialogs.show(open_request), std::optional<std::string>("/tmp/b.hex"));
-    EXPECT_EQ(dialogs.show(open_request), std::nullopt);
-    EXPECT_EQ(dialogs.show(save_request), std::nullopt);
+    EXPECT_EQ(dialogs.show(SAVE_REQUEST), std::optional<std::string>("/tmp/a.json"));
+    EXPECT_EQ(dialogs.show(OPEN_REQUEST), std::nullopt);
+    EXPECT_EQ(dialogs.show(OPEN_REQUEST), std::optional<std::string>("/tmp/b.hex"));
+    EXPECT_EQ(dialogs.show(OPEN_REQUEST), std::nullopt);
+    EXPECT_EQ(dialogs.show(SAVE_REQUEST), std::nullopt);
 }
 
 GtkWidget* find_chooser_dialog() {
@@ -50,12 +50,12 @@ protected:
     GtkWidget* ask(const FileDialogRequest& request) {
         answer_ = std::async(std::launch::async, [this, request] { return dialogs_.show(request); });
         GtkWidget* dialog = nullptr;
-        spin_until([&] { return (dialog = find_chooser_dialog()) != nullptr; }, patience);
+        spin_until([&] { return (dialog = find_chooser_dialog()) != nullptr; }, PATIENCE);
         return dialog;
     }
 
     std::optional<std::string> answer() {
-        spin_until([&] { return answer_.wait_for(0ms) == std::future_status::ready; }, patience);
+        spin_until([&] { return answer_.wait_for(0ms) == std::future_status::ready; }, PATIENCE);
         return answer_.get();
     }
 
@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_F(NativeFileDialogs, SaveProposesTheNameFiltersAndReturnsTheChosenPath) {
-    GtkWidget* dialog = ask(save_request);
+    GtkWidget* dialog = ask(SAVE_REQUEST);
     ASSERT_NE(dialog, nullptr) << "no chooser appeared";
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     EXPECT_EQ(gtk_file_chooser_get_action(chooser), GTK_FILE_CHOOSER_ACTION_SAVE);
@@ -88,18 +88,18 @@ TEST_F(NativeFileDialogs, SaveProposesTheNameFiltersAndReturnsTheChosenPath) {
 }
 
 TEST_F(NativeFileDialogs, CancelAnswersNothing) {
-    GtkWidget* dialog = ask(open_request);
+    GtkWidget* dialog = ask(OPEN_REQUEST);
     ASSERT_NE(dialog, nullptr) << "no chooser appeared";
     EXPECT_EQ(gtk_file_chooser_get_action(GTK_FILE_CHOOSER(dialog)), GTK_FILE_CHOOSER_ACTION_OPEN);
     gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
     EXPECT_EQ(answer(), std::nullopt);
-    spin_until([] { return find_chooser_dialog() == nullptr; }, patience);
+    spin_until([] { return find_chooser_dialog() == nullptr; }, PATIENCE);
     EXPECT_EQ(find_chooser_dialog(), nullptr) << "the chooser stays open";
 }
 
 // The dialogs set no title of their own: the chooser shows whatever the desktop gives an untitled one.
 TEST_F(NativeFileDialogs, DialogsSetNoTitle) {
-    for (const FileDialogRequest& request : {save_request, open_request}) {
+    for (const FileDialogRequest& request : {SAVE_REQUEST, OPEN_REQUEST}) {
         GtkWidget* dialog = ask(request);
         ASSERT_NE(dialog, nullptr) << "no chooser appeared";
         const gchar* title = gtk_window_get_title(GTK_WINDOW(dialog));

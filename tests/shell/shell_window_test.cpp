@@ -24,7 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test_support::eval_async;
-using test_support::patience;
+using test_support::PATIENCE;
 using test_support::press_display_key;
 using test_support::spin_until;
 
@@ -63,7 +63,7 @@ private:
     AssetTable table_;
 };
 
-const char* const index_page = R"(<!doctype html><html><head><meta charset="utf-8"><title>start</title>
+const char* const INDEX_PAGE = R"(<!doctype html><html><head><meta charset="utf-8"><title>start</title>
 <script type="module" src="./_app/start.js"></script></head><body>
 <a id="blank-web" target="_blank" href="https://relvo.example/docs">docs</a>
 <a id="plain-web" href="https://relvo.example/plain">plain</a>
@@ -80,8 +80,8 @@ protected:
     void SetUp() override {
         context_.package = {"Relvo Config", "1.0.0", "com.relvo.config.test", "test"};
         context_.window = {"main", "index.html", "Relvo Config", 1280, 800, 1280, 800};
-        static const std::vector<std::uint8_t> icon(32 * 32 * 4, 0x80);
-        context_.icon = {32, 32, icon};
+        static const std::vector<std::uint8_t> ICON(32 * 32 * 4, 0x80);
+        context_.icon = {32, 32, ICON};
         context_.assets = &assets_.table();
 
         events_ = std::make_shared<EventPump>();
@@ -109,7 +109,7 @@ protected:
                          }),
                          this);
         window_->show_and_load();
-        ASSERT_TRUE(spin_until([&] { return loads_finished_ > 0; }, patience)) << "the start page did not load";
+        ASSERT_TRUE(spin_until([&] { return loads_finished_ > 0; }, PATIENCE)) << "the start page did not load";
     }
 
     static std::string temp_dir() {
@@ -156,7 +156,7 @@ protected:
         return opened_;
     }
 
-    TestAssets assets_{{{"/index.html", index_page},
+    TestAssets assets_{{{"/index.html", INDEX_PAGE},
                         {"/_app/start.js", "window.moduleLoaded = true;"},
                         {"/channels.html", "<!doctype html><title>channels</title>"},
                         {"/docs/index.html", "<!doctype html><title>docs</title>"}}};
@@ -211,12 +211,12 @@ TEST_F(ShellWindowTest, DeliversEventsFromWorkerThreadsInOrder) {
     ASSERT_EQ(call("window.got = []; window.stop = await __shell.listen('test://tick', (p) => got.push(p));"
                    "window.other = []; await __shell.listen('test://other', (p) => other.push(p)); return true"),
               R"({"ok":true})");
-    constexpr int threads = 4;
-    constexpr int per_thread = 250;
+    constexpr int THREADS = 4;
+    constexpr int PER_THREAD = 250;
     std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t) {
+    for (int t = 0; t < THREADS; ++t) {
         workers.emplace_back([this, t] {
-            for (int i = 0; i < per_thread; ++i) {
+            for (int i = 0; i < PER_THREAD; ++i) {
                 app_->emit("test://tick", "{\"t\":" + std::to_string(t) + ",\"i\":" + std::to_string(i) + "}");
                 if (i == 100) {
                     app_->emit("test://nobody", "{}");       // no listener: dropped in the page
@@ -228,7 +228,7 @@ TEST_F(ShellWindowTest, DeliversEventsFromWorkerThreadsInOrder) {
     for (auto& worker : workers) {
         worker.join();
     }
-    ASSERT_TRUE(spin_until([&] { return call("return got.length") == R"({"ok":1000})"; }, patience))
+    ASSERT_TRUE(spin_until([&] { return call("return got.length") == R"({"ok":1000})"; }, PATIENCE))
         << call("return got.length");
     // Each thread's events arrive in the order it sent them.
     EXPECT_EQ(call("const next = [0, 0, 0, 0]; for (const p of got) { if (p.i !== next[p.t]++) return 'out of order'; }"
@@ -239,7 +239,7 @@ TEST_F(ShellWindowTest, DeliversEventsFromWorkerThreadsInOrder) {
     call("stop(); return true");
     app_->emit("test://tick", "{\"t\":9,\"i\":9}");
     app_->emit("test://other", "\"barrier\"");
-    ASSERT_TRUE(spin_until([&] { return call("return other.length") == R"({"ok":1})"; }, patience));
+    ASSERT_TRUE(spin_until([&] { return call("return other.length") == R"({"ok":1})"; }, PATIENCE));
     EXPECT_EQ(call("return got.length"), R"({"ok":1000})");
 }
 
@@ -264,7 +264,7 @@ TEST_F(ShellWindowTest, ServesEmbeddedFilesWithTheFourTries) {
     for (const auto& c : cases) {
         const int before = loads_finished_;
         webkit_web_view_load_uri(window_->view(), c.uri);
-        ASSERT_TRUE(spin_until([&] { return loads_finished_ > before; }, patience)) << c.uri;
+        ASSERT_TRUE(spin_until([&] { return loads_finished_ > before; }, PATIENCE)) << c.uri;
         EXPECT_EQ(call("return document.title"), std::string(R"({"ok":")") + c.title + "\"}") << c.uri;
     }
 }
@@ -274,7 +274,7 @@ TEST_F(ShellWindowTest, ServesEmbeddedFilesWithTheFourTries) {
 TEST_F(ShellWindowTest, AnswersFilesUnderAWrongFolderWithNotFound) {
     const int before = loads_finished_;
     webkit_web_view_load_uri(window_->view(), "relvo://app/no/such/page");
-    ASSERT_TRUE(spin_until([&] { return loads_finished_ > before; }, patience));
+    ASSERT_TRUE(spin_until([&] { return loads_finished_ > before; }, PATIENCE));
     EXPECT_EQ(call("return document.title"), R"({"ok":"start"})");
     const char* const fetch_status =
         "const r = await fetch(%s); const body = await r.text();"
@@ -400,7 +400,7 @@ TEST_F(ShellWindowTest, ShowsThePagesScriptDialogsAsDialogsOfTheWindow) {
         return entry;
     };
     enum class Answer { key_return, key_escape, click_ok, click_cancel };
-    constexpr const char* answer_names[] = {"Return", "Escape", "a click on OK", "a click on Cancel"};
+    constexpr const char* ANSWER_NAMES[] = {"Return", "Escape", "a click on OK", "a click on Cancel"};
     const struct {
         const char* call;
         const char* message;
@@ -429,14 +429,14 @@ TEST_F(ShellWindowTest, ShowsThePagesScriptDialogsAsDialogsOfTheWindow) {
          Answer::click_cancel, R"(["object",null])"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.call) + " answered with " + answer_names[static_cast<int>(c.answer)]);
+        SCOPED_TRACE(std::string(c.call) + " answered with " + ANSWER_NAMES[static_cast<int>(c.answer)]);
         // Not waited for: the dialog holds the page's script until it is answered.
         const std::string script = std::string("{ window.answer = undefined; const a = ") + c.call +
                                    "; window.answer = [typeof a, a]; }";
         webkit_web_view_evaluate_javascript(window_->view(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                             nullptr);
         GtkDialog* dialog = nullptr;
-        ASSERT_TRUE(spin_until([&] { return (dialog = open_dialog()) != nullptr; }, patience)) << "no dialog window";
+        ASSERT_TRUE(spin_until([&] { return (dialog = open_dialog()) != nullptr; }, PATIENCE)) << "no dialog window";
         EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "Relvo Config");
         EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), window_->window());
         EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(dialog)));
@@ -458,7 +458,7 @@ TEST_F(ShellWindowTest, ShowsThePagesScriptDialogsAsDialogsOfTheWindow) {
             }
         }
         // The keys are the display's, as the user's would be: they reach the dialog only if it took the keyboard.
-        ASSERT_TRUE(spin_until([&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(dialog)); }, patience))
+        ASSERT_TRUE(spin_until([&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(dialog)); }, PATIENCE))
             << "the dialog did not take the keyboard";
         GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog));
         EXPECT_EQ(focus, entry != nullptr ? GTK_WIDGET(entry) : ok);
@@ -476,16 +476,16 @@ TEST_F(ShellWindowTest, ShowsThePagesScriptDialogsAsDialogsOfTheWindow) {
             gtk_button_clicked(GTK_BUTTON(cancel));
             break;
         }
-        ASSERT_TRUE(spin_until([&] { return open_dialog() == nullptr; }, patience)) << "the dialog stayed open";
+        ASSERT_TRUE(spin_until([&] { return open_dialog() == nullptr; }, PATIENCE)) << "the dialog stayed open";
         std::string answer;
         ASSERT_TRUE(spin_until([&] { return (answer = call("return window.answer ?? null")) != R"({"ok":null})"; },
-                               patience));
+                               PATIENCE));
         EXPECT_EQ(answer, std::string(R"({"ok":)") + c.result + "}");
     }
 }
 
 TEST_F(ShellWindowTest, TheWindowKeepsItsSizeTitleAndIcon) {
-    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(window_->window())); }, patience));
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(window_->window())); }, PATIENCE));
     gtk_window_resize(window_->window(), 800, 600);
     spin_until([] { return false; }, 300ms);
     int width = 0;

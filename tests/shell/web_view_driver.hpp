@@ -12,7 +12,7 @@ namespace relvo::shell::test_support {
 
 // How long a test waits for something that must happen (a page load, a dialog, an answer) before it fails.
 // Generous on purpose: a busy machine starts web processes slowly, and a passing test never waits this long.
-inline constexpr std::chrono::seconds patience{60};
+inline constexpr std::chrono::seconds PATIENCE{60};
 
 template <class Done>
 bool spin_until(Done done, std::chrono::milliseconds timeout) {
@@ -53,7 +53,7 @@ inline std::string eval_async(WebKitWebView* view, const std::string& body) {
             g_object_unref(value);
         },
         &answer);
-    if (!spin_until([&] { return answer.has_value(); }, patience)) {
+    if (!spin_until([&] { return answer.has_value(); }, PATIENCE)) {
         return "script timed out";
     }
     return *answer;

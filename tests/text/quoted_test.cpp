@@ -17,7 +17,7 @@ struct CharCase {
 
 // One row per rule: named escapes, the boundaries of the non-printable ranges, and the characters
 // that look harmless but would corrupt a message (soft hyphen, no-break space, combining marks).
-constexpr CharCase char_cases[] = {
+constexpr CharCase CHAR_CASES[] = {
     {U'a', "'a'"},
     {U' ', "' '"},
     {U'\\', "'\\\\'"},
@@ -56,7 +56,7 @@ constexpr CharCase char_cases[] = {
 };
 
 TEST(QuoteChar, EscapesExactlyTheNonPrintableCharacters) {
-    for (const auto& c : char_cases) {
+    for (const auto& c : CHAR_CASES) {
         EXPECT_EQ(quote_char(c.code_point), c.quoted) << "U+" << std::hex << static_cast<unsigned>(c.code_point);
     }
 }
@@ -116,10 +116,10 @@ TEST(QuoteChar, Latin1RangeFollowsTheShortRule) {
         const bool escaped = c <= 0x1F || (c >= 0x7F && c <= 0xA0) || c == 0xAD;
         std::string expected = "'";
         if (escaped) {
-            static constexpr char digits[] = "0123456789abcdef";
+            static constexpr char DIGITS[] = "0123456789abcdef";
             expected += "\\u{";
-            if (c >= 0x10) expected.push_back(digits[c >> 4]);
-            expected.push_back(digits[c & 0xF]);
+            if (c >= 0x10) expected.push_back(DIGITS[c >> 4]);
+            expected.push_back(DIGITS[c & 0xF]);
             expected += "}";
         } else {
             expected += latin1_to_utf8(std::string(1, static_cast<char>(c)));

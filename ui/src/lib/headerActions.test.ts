@@ -13,8 +13,8 @@ vi.mock('$app/paths', () => ({ base: '', resolve: (path: string) => path }));
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 type Page = [Component<any>, Record<string, unknown>];
 
-const dashboard: Page = [Dashboard, {}];
-const firmware: Page = [FirmwarePage, {}];
+const DASHBOARD: Page = [Dashboard, {}];
+const FIRMWARE: Page = [FirmwarePage, {}];
 const atCreation = (label: string): Page => [PlacingPage, { label, atCreation: true }];
 const fromEffect = (label: string): Page => [PlacingPage, { label, atCreation: false }];
 
@@ -46,14 +46,14 @@ beforeEach(async () => {
 // from an effect), the header shows the page that is there.
 describe('the header after each navigation', () => {
 	it.each<[string, Page[], string[][]]>([
-		['dashboard, a page placing at creation, dashboard', [dashboard, atCreation('A'), dashboard], [['Protocol'], ['A'], ['Protocol']]],
-		['dashboard, a page placing from an effect, dashboard', [dashboard, fromEffect('B'), dashboard], [['Protocol'], ['B'], ['Protocol']]],
+		['dashboard, a page placing at creation, dashboard', [DASHBOARD, atCreation('A'), DASHBOARD], [['Protocol'], ['A'], ['Protocol']]],
+		['dashboard, a page placing from an effect, dashboard', [DASHBOARD, fromEffect('B'), DASHBOARD], [['Protocol'], ['B'], ['Protocol']]],
 		[
 			'pages placing at creation after one another and from effects',
 			[atCreation('A'), atCreation('B'), fromEffect('C'), atCreation('D'), fromEffect('E'), fromEffect('F')],
 			[['A'], ['B'], ['C'], ['D'], ['E'], ['F']]
 		],
-		['a page placing nothing after one placing at creation', [atCreation('A'), firmware], [['A'], []]]
+		['a page placing nothing after one placing at creation', [atCreation('A'), FIRMWARE], [['A'], []]]
 	])('%s', async (_name, pages, expected) => {
 		expect(await showInTurn(pages)).toEqual(expected);
 	});

@@ -3,7 +3,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { fireEvent, render, screen, within } from '@testing-library/svelte';
 import { get } from 'svelte/store';
 import { tick } from 'svelte';
-import { connection, editedName, lastError, module } from '$lib/appState';
+import { connection, editedName, lastError, module } from '$lib/sharedState';
 import HeaderHost from '$lib/testing/HeaderHost.svelte';
 import { startSession, TABLE_LOAD_WAIT } from '$lib/testing/session';
 import type { FakeShell } from '$lib/testing/fakeShell';
@@ -13,7 +13,7 @@ const goto = vi.hoisted(() => vi.fn());
 vi.mock('$app/navigation', () => ({ goto }));
 vi.mock('$app/paths', () => ({ base: '', resolve: (path: string) => path }));
 
-const identity = { model: 'RM8', suffix: 'B', connector: 'S', firmware: '', serial: [0, 1, 2, 171, 12, 255], name: 'Pump' };
+const IDENTITY = { model: 'RM8', suffix: 'B', connector: 'S', firmware: '', serial: [0, 1, 2, 171, 12, 255], name: 'Pump' };
 const PORTS = [
 	{ name: 'COM3', description: 'USB Serial Port' },
 	{ name: 'COM4', description: null }
@@ -125,7 +125,7 @@ describe('module view', () => {
 		await connectTo();
 		expect(get(connection)).toEqual({ status: 'connected', port: 'COM3' });
 		expect(screen.getByTestId('header-actions').textContent?.trim()).toBe('');
-		shell.emit('module://identity', identity);
+		shell.emit('module://identity', IDENTITY);
 		shell.emit('module://version', '2.4');
 		shell.emit('module://inputs', 0b101);
 		shell.emit('module://outputs', 0b10000000);
@@ -163,7 +163,7 @@ describe('module view', () => {
 describe('name editor', () => {
 	beforeEach(async () => {
 		await connectTo();
-		shell.emit('module://identity', identity);
+		shell.emit('module://identity', IDENTITY);
 		shell.emit('module://name', 'Pump');
 		await settle();
 	});
@@ -212,7 +212,7 @@ describe('name editor', () => {
 
 	it('a name from the module longer than 20 characters is shown whole', async () => {
 		const long = 'A name of twenty-six chars';
-		shell.emit('module://identity', { ...identity, name: long });
+		shell.emit('module://identity', { ...IDENTITY, name: long });
 		await settle();
 		await fireEvent.click(button('Discard'));
 		await settle();

@@ -3,7 +3,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { fireEvent, render, screen } from '@testing-library/svelte';
 import { createRawSnippet, tick } from 'svelte';
 import { get } from 'svelte/store';
-import { appState, connection, lastError, module } from '$lib/appState';
+import { appState, connection, lastError, module } from '$lib/sharedState';
 import { locale } from '$lib/i18n';
 import type { FakeShell } from '$lib/testing/fakeShell';
 import { adoptSubscription, installShell, loadLanguage, TABLE_LOAD_WAIT } from '$lib/testing/session';

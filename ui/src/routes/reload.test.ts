@@ -4,7 +4,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { render, screen } from '@testing-library/svelte';
 import type { Component } from 'svelte';
 import { get } from 'svelte/store';
-import { appState, connection } from '$lib/appState';
+import { appState, connection } from '$lib/sharedState';
 import type { FakeShell } from '$lib/testing/fakeShell';
 import LayoutHost from '$lib/testing/LayoutHost.svelte';
 import { pending, settle } from '$lib/testing/pageSession';

@@ -3,7 +3,7 @@
 // runs the cards are locked (`edit` refuses) and Discard and a second write do nothing.
 
 import { get, type Readable } from 'svelte/store';
-import type { AppState } from '$lib/state/appState';
+import type { AppState } from '$lib/state/createAppState';
 import type { Channel } from '$lib/types';
 
 export interface ChannelEditor {

@@ -3,7 +3,7 @@
 // flow run at a time. Dialogs, texts and navigation come in as dependencies.
 
 import { get, writable, type Readable, type Writable } from 'svelte/store';
-import type { AppState } from '$lib/state/appState';
+import type { AppState } from '$lib/state/createAppState';
 import type { Channel, ConfigInfo, PresetInfo, StoredConfig, Watchdog } from '$lib/types';
 import { canSave, defaultSaveName, legacyConfigName } from './texts';
 

@@ -1,7 +1,7 @@
 import { createDashboard, FLAG_MS, type Dashboard } from './dashboard';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { get } from 'svelte/store';
-import { createAppState, type AppState } from '$lib/state/appState';
+import { createAppState, type AppState } from '$lib/state/createAppState';
 import { bridgeOf, createFakeShell, type FakeShell } from '$lib/testing/fakeShell';
 
 let shell: FakeShell;
@@ -10,7 +10,7 @@ let dashboard: Dashboard;
 let clipboard: ReturnType<typeof vi.fn<(text: string) => Promise<void>>>;
 
 const formatError = (value: unknown) => `formatted:${JSON.stringify(value)}`;
-const identity = { model: 'RM8', suffix: 'B', connector: 'S', firmware: '1.0', serial: [1, 2, 3, 4, 5, 6], name: 'Pump' };
+const IDENTITY = { model: 'RM8', suffix: 'B', connector: 'S', firmware: '1.0', serial: [1, 2, 3, 4, 5, 6], name: 'Pump' };
 
 beforeEach(async () => {
 	vi.useFakeTimers();
@@ -66,7 +66,7 @@ describe('connect', () => {
 
 describe('write name', () => {
 	beforeEach(() => {
-		shell.emit('module://identity', identity);
+		shell.emit('module://identity', IDENTITY);
 		state.editedName.set(' Tank 2 ');
 	});
 

@@ -2,7 +2,7 @@
 // "Saved" flag, and the serial number copy with its check mark. The page component only shows them.
 
 import { get, writable, type Readable } from 'svelte/store';
-import type { AppState } from '$lib/state/appState';
+import type { AppState } from '$lib/state/createAppState';
 import type { PortInfo } from '$lib/types';
 import { NO_SERIAL, selectionAfterRefresh, serialText } from './texts';
 

@@ -3,7 +3,7 @@
 // page instance; an upload outlives its page and still ends its own flow.
 
 import { derived, get, writable, type Readable } from 'svelte/store';
-import type { AppState } from '$lib/state/appState';
+import type { AppState } from '$lib/state/createAppState';
 import type { FlashProgress } from '$lib/types';
 
 export interface FirmwareDeps {

@@ -6,7 +6,7 @@ import { isLoading, locale, LOCALE_STORAGE_KEY, setupI18n } from './index';
 import { TABLE_LOAD_WAIT } from '$lib/testing/session';
 
 // `warns`: the message table's text needs a value the payload lacks, which the console names.
-const cases: { name: string; value: unknown; en: string; de: string; warns?: boolean }[] = [
+const CASES: { name: string; value: unknown; en: string; de: string; warns?: boolean }[] = [
 	{
 		name: 'payload with a text',
 		value: { code: 'not_connected', message: 'not connected' },
@@ -76,7 +76,7 @@ describe('formatError', () => {
 		expect(localStorage.getItem(LOCALE_STORAGE_KEY)).toBe('en');
 	});
 
-	it.each(cases)('in English: $name', ({ value, en, warns }) => {
+	it.each(CASES)('in English: $name', ({ value, en, warns }) => {
 		const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
 		expect(formatError(value)).toBe(en);
 		if (!warns) expect(warn).not.toHaveBeenCalled();
@@ -98,7 +98,7 @@ describe('formatError', () => {
 		expect(localStorage.getItem(LOCALE_STORAGE_KEY)).toBe('de');
 	});
 
-	it.each(cases)('in German: $name', ({ value, de, warns }) => {
+	it.each(CASES)('in German: $name', ({ value, de, warns }) => {
 		const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
 		expect(formatError(value)).toBe(de);
 		if (!warns) expect(warn).not.toHaveBeenCalled();

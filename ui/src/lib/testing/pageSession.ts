@@ -3,7 +3,7 @@
 // promise the test resolves or rejects by hand. Not part of the built app.
 
 import { tick } from 'svelte';
-import { connection } from '$lib/appState';
+import { connection } from '$lib/sharedState';
 import type { Channel, Watchdog } from '$lib/types';
 import type { FakeShell } from './fakeShell';
 import { startSession } from './session';

@@ -3,7 +3,7 @@
 
 import { get } from 'svelte/store';
 import { waitLocale } from 'svelte-i18n';
-import { appState } from '$lib/appState';
+import { appState } from '$lib/sharedState';
 import { isLoading, locale, setupI18n } from '$lib/i18n';
 import { createFakeShell, type FakeShell } from './fakeShell';
 

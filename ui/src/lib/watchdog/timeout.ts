@@ -3,7 +3,7 @@
 // while it runs the card is locked (`edit` refuses) on every instance of the page.
 
 import { get, type Readable } from 'svelte/store';
-import type { AppState } from '$lib/state/appState';
+import type { AppState } from '$lib/state/createAppState';
 import type { Watchdog } from '$lib/types';
 
 /** The field: 0 to 20 s in steps of 0.5 s. */

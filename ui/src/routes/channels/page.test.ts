@@ -2,7 +2,7 @@ import ChannelsPage from './+page.svelte';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/svelte';
 import { get } from 'svelte/store';
-import { applyConfigToEditor, channelDirty, deviceChannels, editedChannels, lastError, writeProgress } from '$lib/appState';
+import { applyConfigToEditor, channelDirty, deviceChannels, editedChannels, lastError, writeProgress } from '$lib/sharedState';
 import type { FakeShell } from '$lib/testing/fakeShell';
 import HeaderHost from '$lib/testing/HeaderHost.svelte';
 import { channelOf, connectedSession, MODULE_CHANNELS, MODULE_WATCHDOG, pending, settle } from '$lib/testing/pageSession';

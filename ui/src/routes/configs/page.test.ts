@@ -2,7 +2,7 @@ import ConfigsPage from './+page.svelte';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/svelte';
 import { get } from 'svelte/store';
-import { channelDirty, connection, editedChannels, editedWatchdog, lastError, watchdogDirty } from '$lib/appState';
+import { channelDirty, connection, editedChannels, editedWatchdog, lastError, watchdogDirty } from '$lib/sharedState';
 import { ask, notice, promptText } from '$lib/dialogs';
 import type { FakeShell } from '$lib/testing/fakeShell';
 import HeaderHost from '$lib/testing/HeaderHost.svelte';

@@ -2,7 +2,7 @@ import FirmwarePage from './+page.svelte';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/svelte';
 import { get } from 'svelte/store';
-import { connection, editedName, flashProgress, lastError, module, setEditedWatchdog } from '$lib/appState';
+import { connection, editedName, flashProgress, lastError, module, setEditedWatchdog } from '$lib/sharedState';
 import { ask } from '$lib/dialogs';
 import { progressPercent } from '$lib/firmware/flash';
 import type { FakeShell } from '$lib/testing/fakeShell';

@@ -1,7 +1,7 @@
 import ProtocolPage from './+page.svelte';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { fireEvent, render, screen, within } from '@testing-library/svelte';
-import { connection } from '$lib/appState';
+import { connection } from '$lib/sharedState';
 import type { FakeShell } from '$lib/testing/fakeShell';
 import HeaderHost from '$lib/testing/HeaderHost.svelte';
 import { channelOf, connectedSession, MODULE_CHANNELS, pending, settle } from '$lib/testing/pageSession';

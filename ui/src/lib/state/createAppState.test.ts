@@ -1,4 +1,4 @@
-import { createAppState, type AppState } from './appState';
+import { createAppState, type AppState } from './createAppState';
 import { committedChannels } from './writes';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { get, type Readable } from 'svelte/store';
@@ -12,7 +12,7 @@ const ch = (func: Channel['func'], inputs = 0, t1 = 0, t2 = 0, negate = 0): Chan
 	t2: { value: t2, base: 'ms' },
 	negate
 });
-const identity = { model: 'RM8', suffix: 'B', connector: 'S', firmware: '', serial: [0, 0, 0, 0, 0, 0], name: '' };
+const IDENTITY = { model: 'RM8', suffix: 'B', connector: 'S', firmware: '', serial: [0, 0, 0, 0, 0, 0], name: '' };
 
 const STORE_NAMES = [
 	'connection',
@@ -50,7 +50,7 @@ describe('event table: each event changes exactly its stores', () => {
 	const channel3 = ch('anzug', 3, 15);
 	const at = <T>(index: number, value: T) => Array.from({ length: 8 }, (_, i) => (i === index ? value : null));
 	const cases: { event: string; payload: unknown; changes: Record<string, unknown> }[] = [
-		{ event: 'module://identity', payload: identity, changes: { module: identity } },
+		{ event: 'module://identity', payload: IDENTITY, changes: { module: IDENTITY } },
 		{ event: 'module://version', payload: '2.1', changes: { module: { firmware: '2.1' } } },
 		{ event: 'module://serial', payload: [7, 6, 5, 4, 3, 2], changes: { module: { serial: [7, 6, 5, 4, 3, 2] } } },
 		{ event: 'module://name', payload: 'Pump', changes: { module: { name: 'Pump' }, editedName: 'Pump' } },
@@ -93,23 +93,23 @@ describe('module record', () => {
 		shell.emit('module://serial', [1, 2, 3, 4, 5, 6]);
 		shell.emit('module://name', 'Pump');
 		expect(get(state.module)).toEqual({ firmware: '2.1', serial: [1, 2, 3, 4, 5, 6], name: 'Pump' });
-		shell.emit('module://identity', identity);
-		expect(get(state.module)).toEqual(identity);
+		shell.emit('module://identity', IDENTITY);
+		expect(get(state.module)).toEqual(IDENTITY);
 	});
 
 	it('merges fields that come after the identity into it', () => {
-		shell.emit('module://identity', identity);
+		shell.emit('module://identity', IDENTITY);
 		shell.emit('module://version', '2.1');
 		shell.emit('module://name', 'Pump');
-		expect(get(state.module)).toEqual({ ...identity, firmware: '2.1', name: 'Pump' });
+		expect(get(state.module)).toEqual({ ...IDENTITY, firmware: '2.1', name: 'Pump' });
 	});
 
 	it('keeps a copy: changing the payload afterwards changes nothing', () => {
-		const payload = structuredClone(identity);
+		const payload = structuredClone(IDENTITY);
 		shell.emit('module://identity', payload);
 		payload.serial[0] = 99;
 		payload.model = 'XX';
-		expect(get(state.module)).toEqual(identity);
+		expect(get(state.module)).toEqual(IDENTITY);
 	});
 });
 
@@ -181,7 +181,7 @@ describe('reset on "serial://disconnected"', () => {
 	it('empties everything but lastError', () => {
 		const initial = snapshot(state);
 		state.connection.set({ status: 'connected', port: 'COM3' });
-		shell.emit('module://identity', { ...identity, name: 'Pump' });
+		shell.emit('module://identity', { ...IDENTITY, name: 'Pump' });
 		shell.emit('module://name', 'Pump');
 		shell.emit('module://inputs', 5);
 		shell.emit('module://outputs', 6);
@@ -268,7 +268,7 @@ describe('edit operations and derived flags', () => {
 		expect(get(state.nameDirty)).toBe(true);
 		state.commitName();
 		expect(get(state.module)).toBeNull();
-		shell.emit('module://identity', identity);
+		shell.emit('module://identity', IDENTITY);
 		state.commitName();
 		expect(get(state.module)?.name).toBe(' Pump ');
 		expect(get(state.nameDirty)).toBe(false);

@@ -1,8 +1,8 @@
 // The page's one shared state (`appState`) over the program's bridge, and its members by name, so that
-// pages write `import { connection, listPorts } from '$lib/appState'`.
+// pages write `import { connection, listPorts } from '$lib/sharedState'`.
 
 import { shellBridge } from '$lib/bridge';
-import { createAppState } from '$lib/state/appState';
+import { createAppState } from '$lib/state/createAppState';
 
 export const appState = createAppState(shellBridge);
 

@@ -1,6 +1,6 @@
 // Builds the interface's one shared state: the stores, the derived dirty flags, the edit operations,
 // the running writes, the event subscription and the command wrappers. The page uses the instance of
-// `$lib/appState`; tests build their own over a fake bridge.
+// `$lib/sharedState`; tests build their own over a fake bridge.
 
 import { derived, get, writable, type Readable, type Writable } from 'svelte/store';
 import type { Bridge } from '$lib/bridge';
