@@ -12,7 +12,11 @@ WERROR :=
 endif
 CTEST_FLAGS := --output-on-failure -j $(JOBS) --timeout 300
 
-.PHONY: deps configure build run demo test test-fast test-asan test-tsan fuzz fuzz-run package clean
+.PHONY: deps configure build run demo test test-fast test-asan test-tsan fuzz fuzz-run package clean lint format help
+# The layout in .clang-format is clang-format 14's (Debian 12); other versions lay out some lines differently.
+CLANG_FORMAT ?= $(shell command -v clang-format-14 || echo clang-format)
+# Our C++ and C; generated code lives in the build folders, installed code under ui/node_modules.
+FORMAT_SOURCES = $(shell find src tests bench tools -type f \( -name '*.cpp' -o -name '*.hpp' -o -name '*.c' -o -name '*.h' \) | sort)
 
 deps:
 	@./scripts/deps.sh
@@ -54,9 +58,21 @@ fuzz: deps
 fuzz-run: deps
 	@./scripts/fuzz.sh run $(FUZZ_DIR)
 
-# Everything: sanitizer build, short fuzz runs, then every test of the main build (C++, UI, end to end).
+# The layout and the front end's rules: clang-format, Prettier, ESLint, svelte-check. Changes nothing.
+lint: deps
+	@$(CLANG_FORMAT) --dry-run --Werror $(FORMAT_SOURCES)
+	@./tools/npm_step.sh ci ui
+	@./tools/npm_step.sh lint ui
+
+# Lays out the same files as lint checks (clang-format and Prettier), in place.
+format: deps
+	@$(CLANG_FORMAT) -i $(FORMAT_SOURCES)
+	@./tools/npm_step.sh ci ui
+	@./tools/npm_step.sh format ui
+
+# Everything: lint, sanitizer build, short fuzz runs, then every test of the main build (C++, UI, end to end).
 # The last lines printed are CTest's own summary.
-test: build
+test: lint build
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory fuzz-run
 	@ctest --test-dir $(BUILD_DIR) $(CTEST_FLAGS)
@@ -66,3 +82,21 @@ package: build
 
 clean:
 	@rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(TSAN_DIR)
+
+help:
+	@echo 'make run        install what is missing, build, start the program'
+	@echo 'make test       lint, then every test: sanitizer build, fuzzing, C++, UI, end to end'
+	@echo 'make deps       install the Debian packages that building and testing need'
+	@echo 'make configure  deps, then configure build/ (CMake, Ninja)'
+	@echo 'make build      configure, then build the program, its tests and the UI'
+	@echo 'make test-fast  the fast unit tests only (seconds)'
+	@echo 'make test-asan  the C++ tests under AddressSanitizer and UBSan, in build-asan/'
+	@echo 'make test-tsan  the slow C++ tests under ThreadSanitizer, in build-tsan/'
+	@echo 'make fuzz       build the libFuzzer targets of the pure readers, in build-fuzz/'
+	@echo 'make fuzz-run   short runs of each fuzz target'
+	@echo 'make lint       check the layout (clang-format, Prettier) and the UI (ESLint, svelte-check)'
+	@echo 'make format     lay out the C++ and the UI files in place (clang-format, Prettier)'
+	@echo 'make demo       the test build of the program with a simulated module'
+	@echo 'make package    the Debian package (CPack), in build/'
+	@echo 'make clean      remove every build folder'
+	@echo 'make help       this list'

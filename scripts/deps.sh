@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git dpkg-dev
   libboost1.81-dev libudev-dev libicu-dev libbrotli-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   xvfb xauth x11-utils xdotool imagemagick poppler-utils locales libgdk-pixbuf2.0-bin librsvg2-common
   nodejs npm

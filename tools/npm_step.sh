@@ -3,6 +3,8 @@
 #   npm_step.sh ci <ui folder>                  install the locked packages (skipped when already installed)
 #   npm_step.sh build <ui folder> <copy folder>  build, then copy the result out while still holding the lock
 #   npm_step.sh test <ui folder>                 run the unit tests
+#   npm_step.sh lint <ui folder>                 check the layout and the rules (Prettier, ESLint, svelte-check)
+#   npm_step.sh format <ui folder>               lay out the files in place (Prettier)
 set -euo pipefail
 step=$1
 ui=$(cd "$2" && pwd)
@@ -40,6 +42,12 @@ case "$step" in
     ;;
   test)
     npm test --silent
+    ;;
+  lint)
+    npm run lint --silent
+    ;;
+  format)
+    npm run format --silent
     ;;
   *)
     echo "npm_step.sh: unknown step $step" >&2

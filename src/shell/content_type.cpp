@@ -10,6 +10,8 @@ namespace relvo::shell {
 
 namespace {
 
+// A case a line, as laid out by hand.
+// clang-format off
 constexpr std::array<std::pair<std::string_view, std::string_view>, 19> BY_EXTENSION{{
     {"css", "text/css"},
     {"gif", "image/gif"},
@@ -31,6 +33,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 19> BY_EXTEN
     {"woff", "font/woff"},
     {"woff2", "font/woff2"},
 }};
+// clang-format on
 
 std::string lower_extension(std::string_view path) {
     const std::size_t slash = path.rfind('/');

@@ -31,6 +31,8 @@ TEST_P(FlashErrorPayload, HasTheCodeMessageAndValuesOfItsVariant) {
 
 using E = FlashError;
 
+// A case a line, as laid out by hand.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Variants, FlashErrorPayload,
     testing::Values(
@@ -80,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                     R"j({"code":"flash_bad_response","message":"unexpected response 0x0F on line 2",)j"
                     R"j("values":{"byte":"0x0F","line":"2"}})j"}),
     [](const testing::TestParamInfo<PayloadCase>& param_info) { return std::string(param_info.param.name); });
+// clang-format on
 
 }  // namespace
 }  // namespace relvo::firmware

@@ -356,6 +356,8 @@ TEST_P(FlashFirmwareBadFile, FailsAfterTheBootLoaderAnsweredWithoutTheClosingReb
 
 using E = FlashError;
 
+// A case a line, as laid out by hand.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files, FlashFirmwareBadFile,
     testing::Values(
@@ -378,6 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
                     R"j("values":{"detail":"not a regular file"}})j",
                     ChosenWithoutContent::named_pipe}),
     [](const testing::TestParamInfo<BadFileCase>& param_info) { return std::string(param_info.param.name); });
+// clang-format on
 
 TEST_F(FlashFirmwareTest, AByteOutsideTheAcknowledgementSetEndsTheUploadWithBadResponse) {
     install_boot_loader(answering({SimRecordAnswer::with_byte(0xE0), SimRecordAnswer::with_byte(0x00)}));

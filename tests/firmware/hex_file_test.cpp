@@ -52,6 +52,8 @@ TEST_P(ReadUtf8File, GivesTheBytesUnchangedOrRefusesIllFormedUtf8) {
     }
 }
 
+// A case a line, as laid out by hand.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Contents, ReadUtf8File,
     testing::Values(ContentCase{"empty", "", true},
@@ -64,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ContentCase{"lone_continuation_byte", "\x80:00\n", false},
                     ContentCase{"truncated_at_the_end", ":00\xE2\x82", false}),
     [](const testing::TestParamInfo<ContentCase>& param_info) { return std::string(param_info.param.name); });
+// clang-format on
 
 TEST(ReadUtf8File, ReportsTheSystemsErrorForAMissingFileAndADirectory) {
     test_support::TempDir dir;

@@ -29,6 +29,8 @@ TEST_P(SplitHexLines, GivesTheLinesWithoutTheirEnds) {
     EXPECT_EQ(lines, c.lines);
 }
 
+// A case a line, as laid out by hand.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitHexLines,
     testing::Values(
@@ -47,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"leading_space_is_kept", " :00\n", {" :00"}},
         SplitCase{"non_ascii_bytes_are_kept", ":\xC3\xA9\n", {":\xC3\xA9"}}),
     [](const testing::TestParamInfo<SplitCase>& param_info) { return std::string(param_info.param.name); });
+// clang-format on
 
 TEST(CheckHexLine, RefusesOnlyEmptyLinesAndLinesNotStartingWithAColon) {
     EXPECT_EQ(check_hex_line(""), HexLineProblem::Empty);

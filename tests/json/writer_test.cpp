@@ -46,6 +46,8 @@ TEST(WriteString, WritesIllFormedUtf8AsReplacementCharacters) {
         std::string text;
         std::string written;
     };
+    // A case a line, as laid out by hand.
+    // clang-format off
     const std::vector<Case> cases = {
         {"a Latin-1 file name", "caf\xE9.json", "\"caf" + r + ".json\""},
         {"a lone continuation byte", "a\x80z", "\"a" + r + "z\""},
@@ -67,6 +69,7 @@ TEST(WriteString, WritesIllFormedUtf8AsReplacementCharacters) {
         {"61 F1 80 80 E1 80 C2 62 80 63 80 BF 64", "a\xF1\x80\x80\xE1\x80\xC2" "b\x80" "c\x80\xBF" "d",
          "\"a" + r + r + r + "b" + r + "c" + r + r + "d\""},
     };
+    // clang-format on
     for (const auto& c : cases) {
         std::string out;
         write_string(out, c.text);

@@ -168,6 +168,8 @@ struct NameCase {
 std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
 TEST(LegacyConfig, NameField) {
+    // A case a line, as laid out by hand.
+    // clang-format off
     const NameCase cases[] = {
         {"one trailing space is dropped", bytes_of("Test "), "Test"},
         {"a second trailing space stays", bytes_of("Test  "), "Test "},
@@ -189,6 +191,7 @@ TEST(LegacyConfig, NameField) {
         {"an overlong form is two replacements", {0xC0, 0xAF}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"a space after a bad byte is still the padding", {'x', 0xFF, ' '}, "x\xEF\xBF\xBD"},
     };
+    // clang-format on
     for (const auto& name_case : cases) {
         Image image;
         image.set_name_bytes(name_case.field);

@@ -66,6 +66,8 @@ TEST(BuildWatchdogCommand, NibbleTextOfTimeoutThenOutputs) {
 }
 
 TEST(BuildRenameCommand, SendsTheNameUnchanged) {
+    // A case a line, as laid out by hand.
+    // clang-format off
     const std::pair<std::string, std::string> cases[] = {
         {"", "n"},
         {"Pr\u00fcfstand", "nPr\xC3\xBC" "fstand"},  // UTF-8 bytes as typed
@@ -73,6 +75,7 @@ TEST(BuildRenameCommand, SendsTheNameUnchanged) {
         {"two\nlines", "ntwo\nlines"},  // only CR ends a line, LF goes inside it
         {std::string("tab\tnul\0", 8), std::string("ntab\tnul\0", 9)},
     };
+    // clang-format on
     for (const auto& [name, line] : cases) {
         const auto built = build_rename_command(name);
         ASSERT_TRUE(built.ok()) << name;

@@ -12,6 +12,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 TEST(EncodeNibbles, WritesHighNibbleFirst) {
+    // A case a line, as laid out by hand.
+    // clang-format off
     const std::pair<Bytes, std::string> cases[] = {
         {{}, ""},
         {{0x00}, "@@"},
@@ -19,6 +21,7 @@ TEST(EncodeNibbles, WritesHighNibbleFirst) {
         {{0x12, 0xAB}, "ABJK"},
         {{0x09, 0x90, 0x0A}, "@II@@J"},
     };
+    // clang-format on
     for (const auto& [bytes, text] : cases) {
         EXPECT_EQ(encode_nibbles(bytes), text);
     }

@@ -49,6 +49,8 @@ struct SplitCase {
 
 TEST(SerialReaderTask, CutsTheByteStreamIntoLines) {
     const std::string long_line = "V" + std::string(700, 'x');  // longer than two read buffers
+    // A case a line, as laid out by hand.
+    // clang-format off
     const std::vector<SplitCase> cases = {
         {"CR LF ends a line once", {"VABC\r\n"}, {json_text("VABC")}},
         {"LF inside a line is dropped", {"VAB\nCD\r"}, {json_text("VABCD")}},
@@ -60,6 +62,7 @@ TEST(SerialReaderTask, CutsTheByteStreamIntoLines) {
         {"0xE9 is the character U+00E9", {"N\xE9\r"}, {"\"N\xC3\xA9\""}},
         {"XON never reaches the reader", {"VA\x11" "B\r"}, {json_text("VAB")}},
     };
+    // clang-format on
     QuietLink link;
     for (const auto& c : cases) {
         link.app.clear_events();

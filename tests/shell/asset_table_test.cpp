@@ -118,6 +118,8 @@ TEST(AssetTable, UnknownPagesGetTheFallbackPageAndUnknownFilesNothing) {
 }
 
 TEST(PercentDecode, UndoesEscapesAndKeepsBrokenOnes) {
+    // A case a line, as laid out by hand.
+    // clang-format off
     const struct {
         std::string_view text;
         std::string expected;
@@ -132,6 +134,7 @@ TEST(PercentDecode, UndoesEscapesAndKeepsBrokenOnes) {
         {"%00", std::string(1, '\0')},
         {"a+b", "a+b"},  // "+" is not a space in a path
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(percent_decode(c.text), c.expected) << c.text;
     }

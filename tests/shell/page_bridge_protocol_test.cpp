@@ -41,6 +41,8 @@ TEST(PageBridgeProtocol, TagsRepliesAndWritesPlainTextAsAJsonString) {
 }
 
 TEST(PageBridgeProtocol, KnowsTheEmbeddedPages) {
+    // A case a line, as laid out by hand.
+    // clang-format off
     const struct {
         std::string_view uri;
         bool ours;
@@ -55,6 +57,7 @@ TEST(PageBridgeProtocol, KnowsTheEmbeddedPages) {
         {"about:blank", false},
         {"", false},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(is_app_page_uri(c.uri), c.ours) << c.uri;
     }

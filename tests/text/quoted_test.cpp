@@ -91,6 +91,8 @@ TEST(QuoteText, EscapesTextsWithDoubleQuotes) {
 
 TEST(QuoteText, ShowsEachMaximalSubpartOfIllFormedUtf8AsOneReplacement) {
     const std::string r = "\ufffd";
+    // A case a line, as laid out by hand.
+    // clang-format off
     const std::pair<std::string, std::string> cases[] = {
         {"a\xC3" "b", "\"a" + r + "b\""},              // truncated pair: the b after it survives
         {"\xE2\x82", "\"" + r + "\""},                 // truncated three-byte sequence
@@ -102,6 +104,7 @@ TEST(QuoteText, ShowsEachMaximalSubpartOfIllFormedUtf8AsOneReplacement) {
         {"\xF4\x90\x80\x80", "\"" + r + r + r + r + "\""},  // past U+10FFFF
         {"\xFF\xFE", "\"" + r + r + "\""},
     };
+    // clang-format on
     for (const auto& [input, expected] : cases) {
         EXPECT_EQ(quote_text(input), expected);
     }

@@ -38,6 +38,8 @@ TEST(Utf8, IllFormedSequencesConsumeTheirMaximalSubpart) {
         std::string bytes;
         std::size_t length;  // consumed by the first decode
     };
+    // A case a line, as laid out by hand.
+    // clang-format off
     const Case cases[] = {
         {"\x80", 1},              // continuation without lead
         {"\xC1\xBF", 1},          // C0 and C1 never start a sequence
@@ -53,6 +55,7 @@ TEST(Utf8, IllFormedSequencesConsumeTheirMaximalSubpart) {
         {"\xF5\x80\x80\x80", 1},
         {"\xFF", 1},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const auto decoded = decode_utf8_at(c.bytes, 0);
         EXPECT_FALSE(decoded.well_formed) << testing::PrintToString(c.bytes);
@@ -76,6 +79,8 @@ TEST(Utf8, ATextShowsEachIllFormedSubpartAsOneReplacementCharacter) {
         std::string bytes;
         std::string text;
     };
+    // A case a line, as laid out by hand.
+    // clang-format off
     const Case cases[] = {
         {"", ""},
         {"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},  // well-formed: unchanged
@@ -87,6 +92,7 @@ TEST(Utf8, ATextShowsEachIllFormedSubpartAsOneReplacementCharacter) {
         // The example of the Unicode standard: 61 F1 80 80 E1 80 C2 62 80 63 80 BF 64.
         {"a\xF1\x80\x80\xE1\x80\xC2" "b\x80" "c\x80\xBF" "d", "a\ufffd\ufffd\ufffd" "b\ufffd" "c\ufffd\ufffd" "d"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(replace_ill_formed_utf8(c.bytes), c.text) << testing::PrintToString(c.bytes);
     }

@@ -20,7 +20,9 @@ function channel(overrides: Partial<Channel> = {}): Channel {
 describe('function change', () => {
 	const device = channel({ func: 'direct', t1: time(7, 'min'), t2: time(9, 'h') });
 
-	it.each<{ name: string; from: Channel; func: Func; device: Channel | null; t1: Time; t2: Time }>([
+	// A case a line, as laid out by hand.
+	// prettier-ignore
+	const cases: { name: string; from: Channel; func: Func; device: Channel | null; t1: Time; t2: Time }[] = [
 		{ name: 'a used t1 of 0 s becomes 1 s, t2 stays', from: channel({ t1: time(0, 's'), t2: time(4, 's') }), func: 'anzug', device: null, t1: time(1, 's'), t2: time(4, 's') },
 		{ name: 'a used t1 of 0 ms becomes 100 ms', from: channel({ t1: time(0, 'ms') }), func: 'abfall', device: null, t1: time(1, 'ms'), t2: time(0, 's') },
 		{ name: 'a used non-zero t1 stays', from: channel({ t1: time(12, 'min') }), func: 'puls', device, t1: time(12, 'min'), t2: time(9, 'h') },
@@ -28,7 +30,9 @@ describe('function change', () => {
 		{ name: 'unused times go back to the module', from: channel({ func: 'blink', t1: time(3, 's'), t2: time(5, 's') }), func: 'direct', device, t1: time(7, 'min'), t2: time(9, 'h') },
 		{ name: 'unused times stay without a module value', from: channel({ func: 'blink', t1: time(3, 's'), t2: time(5, 's') }), func: 'cross', device: null, t1: time(3, 's'), t2: time(5, 's') },
 		{ name: 'one used, one unused', from: channel({ func: 'blink', t1: time(0, 's'), t2: time(5, 's') }), func: 'puls0', device, t1: time(1, 's'), t2: time(9, 'h') }
-	])('$name', ({ from, func, device: d, t1, t2 }) => {
+	];
+
+	it.each(cases)('$name', ({ from, func, device: d, t1, t2 }) => {
 		const before = structuredClone(from);
 		const next = withFunction(from, func, d);
 		expect(next).toEqual({ ...from, func, t1, t2 });

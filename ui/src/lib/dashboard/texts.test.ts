@@ -13,14 +13,18 @@ import {
 import { describe, expect, it } from 'vitest';
 
 describe('module texts', () => {
-	it.each([
+	// A case a line, as laid out by hand.
+	// prettier-ignore
+	const cases = [
 		{ module: null, heading: '…', serial: '—', firmware: 'v…' },
 		{ module: {}, heading: '…', serial: '—', firmware: 'v…' },
 		{ module: { firmware: '2.1' }, heading: '…', serial: '—', firmware: 'v2.1' },
 		{ module: { suffix: 'B' }, heading: '…B', serial: '—', firmware: 'v…' },
 		{ module: { model: 'RM8', suffix: 'B', firmware: '', serial: [0, 1, 2, 171, 12, 255] }, heading: 'RM8B', serial: '00:01:02:AB:0C:FF', firmware: 'v…' },
 		{ module: { model: 'RM8', serial: [0, 0, 0, 0, 0, 0] }, heading: 'RM8', serial: '00:00:00:00:00:00', firmware: 'v…' }
-	])('$module', ({ module, heading, serial, firmware }) => {
+	];
+
+	it.each(cases)('$module', ({ module, heading, serial, firmware }) => {
 		expect(moduleHeading(module)).toBe(heading);
 		expect(serialText(module)).toBe(serial);
 		expect(firmwareText(module)).toBe(firmware);

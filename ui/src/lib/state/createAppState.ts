@@ -85,6 +85,7 @@ export function createAppState(bridge: Bridge): AppState {
 	function whenConnectionKnown(decide: (connection: ConnectionState) => void): () => void {
 		let pending = true;
 		let stop: (() => void) | undefined;
+		// eslint-disable-next-line prefer-const -- subscribe() may call back before it returns, before a const exists
 		stop = connectionKnown.subscribe((known) => {
 			if (!known || !pending) return;
 			pending = false;
