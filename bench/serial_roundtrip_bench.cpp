@@ -27,7 +27,9 @@ public:
             alive.release();
         }
     }
-    std::optional<std::string> show_file_dialog(const relvo::shell::FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::string> show_file_dialog(const relvo::shell::FileDialogRequest&) override {
+        return std::nullopt;
+    }
     relvo::Result<std::filesystem::path, std::string> app_data_dir() const override {
         return relvo::err(std::string("none"));
     }

@@ -48,7 +48,7 @@ constexpr std::array<Lamp, 8> LAMPS = [] {
     for (int row = 0; row < 2; ++row) {
         for (int column = 0; column < 4; ++column) {
             all[static_cast<std::size_t>(row * 4 + column)] = {0.2 + 0.2 * column, row == 0 ? 0.38 : 0.66,
-                                                                row == 0 ? LampState::lit : LampState::unlit};
+                                                               row == 0 ? LampState::lit : LampState::unlit};
         }
     }
     return all;

@@ -8,8 +8,9 @@
 
 #include "marker.h"
 
-static const char PAGE[] = "<!doctype html><html><head><meta charset=\"utf-8\"><title>bare</title></head>"
-                           "<body><nav><a href=\"#\">Module</a></nav></body></html>";
+static const char PAGE[] =
+    "<!doctype html><html><head><meta charset=\"utf-8\"><title>bare</title></head>"
+    "<body><nav><a href=\"#\">Module</a></nav></body></html>";
 
 static void serve(WebKitURISchemeRequest* request, gpointer unused) {
     (void)unused;
@@ -39,9 +40,8 @@ int main(int argc, char** argv) {
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    WebKitUserScript* marker =
-        webkit_user_script_new(RELVO_STARTUP_MARKER_SCRIPT, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, NULL, NULL);
+    WebKitUserScript* marker = webkit_user_script_new(RELVO_STARTUP_MARKER_SCRIPT, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, NULL, NULL);
     webkit_user_content_manager_add_script(content, marker);
     GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
                                               "user-content-manager", content, NULL));

@@ -18,11 +18,11 @@
     "(() => {"                                                                                                    \
     "  const origin = performance.timeOrigin;"                                                                    \
     "  const now = () => Math.round((origin + performance.now()) * 10) / 10;"                                     \
-    "  const at = (ms) => Math.round((origin + ms) * 10) / 10;"                                                    \
+    "  const at = (ms) => Math.round((origin + ms) * 10) / 10;"                                                   \
     "  const moments = [['first script', now()]];"                                                                \
     "  const once = new Set();"                                                                                   \
     "  const first = (name) => { if (!once.has(name)) { once.add(name); moments.push([name, now()]); } };"        \
-    "  const file = (e) => (e.getAttribute('href') || e.getAttribute('src') || '').replace(/^.*\\//, '');"          \
+    "  const file = (e) => (e.getAttribute('href') || e.getAttribute('src') || '').replace(/^.*\\//, '');"        \
     "  new MutationObserver((records) => {"                                                                       \
     "    for (const record of records) for (const node of record.addedNodes) {"                                   \
     "      if (node.nodeType !== 1) continue;"                                                                    \
@@ -33,7 +33,7 @@
     "      }"                                                                                                     \
     "      if (node.closest('body') && !node.matches('script') && !node.querySelector('script') &&"               \
     "          node.textContent.trim()) first('first text in the body');"                                         \
-    "      if (node.matches('nav a') || node.querySelector('nav a')) linkInserted();"                               \
+    "      if (node.matches('nav a') || node.querySelector('nav a')) linkInserted();"                             \
     "    }"                                                                                                       \
     "  }).observe(document, { childList: true, subtree: true });"                                                 \
     "  document.addEventListener('DOMContentLoaded', () => first('page shell parsed (DOMContentLoaded)'));"       \
@@ -42,7 +42,7 @@
     "  const report = (paint) => {"                                                                               \
     "    if (done) return;"                                                                                       \
     "    done = true;"                                                                                            \
-    "    const navigation = performance.getEntriesByType('navigation')[0];"                                        \
+    "    const navigation = performance.getEntriesByType('navigation')[0];"                                       \
     "    if (navigation) moments.push(['page shell answered', at(navigation.responseEnd)]);"                      \
     "    moments.push(['page clock starts', at(0)], ['first contentful paint', at(painted)],"                     \
     "                 ['navigation link painted', at(paint)]);"                                                   \
@@ -52,14 +52,14 @@
     "  const linkInserted = () => {"                                                                              \
     "    if (inserted !== null) return;"                                                                          \
     "    inserted = performance.now();"                                                                           \
-    "    first('navigation link in the document');"                                                             \
+    "    first('navigation link in the document');"                                                               \
     "    if (painted !== null) afterNextFrame();"                                                                 \
     "  };"                                                                                                        \
     "  new PerformanceObserver((list) => {"                                                                       \
     "    const entry = list.getEntries().find((e) => e.name === 'first-contentful-paint');"                       \
     "    if (!entry || painted !== null) return;"                                                                 \
     "    painted = entry.startTime;"                                                                              \
-    "    if (inserted !== null && inserted <= painted) report(painted);"                                         \
+    "    if (inserted !== null && inserted <= painted) report(painted);"                                          \
     "  }).observe({ type: 'paint', buffered: true });"                                                            \
     "})();"
 

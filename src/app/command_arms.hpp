@@ -20,8 +20,12 @@ struct Answer {
     std::string json;  // the success value, or the rejection (an error payload object or a JSON string)
 };
 
-inline Answer resolve_json(std::string json_text) { return Answer{true, std::move(json_text)}; }
-inline Answer resolve_null() { return Answer{true, "null"}; }
+inline Answer resolve_json(std::string json_text) {
+    return Answer{true, std::move(json_text)};
+}
+inline Answer resolve_null() {
+    return Answer{true, "null"};
+}
 
 // A plain-text rejection (a missing or ill-shaped argument): the text as a JSON string.
 inline Answer reject_text(std::string_view text) {

@@ -26,8 +26,12 @@ struct CommandEntry {
     TaskArm task = nullptr;
 };
 
-constexpr CommandEntry at_once(std::string_view name, SyncArm arm) { return {name, arm, nullptr}; }
-constexpr CommandEntry as_task(std::string_view name, TaskArm arm) { return {name, nullptr, arm}; }
+constexpr CommandEntry at_once(std::string_view name, SyncArm arm) {
+    return {name, arm, nullptr};
+}
+constexpr CommandEntry as_task(std::string_view name, TaskArm arm) {
+    return {name, nullptr, arm};
+}
 
 // The command names of the application and how each runs. Adding a command is one line here.
 constexpr std::array COMMANDS{
@@ -89,7 +93,8 @@ std::string internal_rejection(std::string_view command, std::exception_ptr esca
     } catch (...) {
     }
     const std::string message = "command " + std::string(command) + " failed: " + reason;
-    return json::to_compact(protocol::error_payload_to_json(protocol::ErrorPayload{"internal", message, {{"detail", message}}}));
+    return json::to_compact(
+        protocol::error_payload_to_json(protocol::ErrorPayload{"internal", message, {{"detail", message}}}));
 }
 
 }  // namespace

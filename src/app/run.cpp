@@ -5,8 +5,8 @@
 #include <deque>
 #include <memory>
 
-#include "app/program_context.hpp"
 #include "app/dispatcher.hpp"
+#include "app/program_context.hpp"
 #include "app/startup.hpp"
 #include "firmware/flash_cancel.hpp"
 #include "serial/extra_ports.hpp"

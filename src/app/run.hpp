@@ -14,7 +14,7 @@ namespace relvo::app {
 struct TestHooks {
     shell::ShellOptions shell;
     std::optional<std::vector<std::string>> dialog_answers;  // scripted file-dialog answers
-    std::vector<std::string> usb_ports;                       // pseudo-terminals listed as USB ports
+    std::vector<std::string> usb_ports;                      // pseudo-terminals listed as USB ports
 };
 
 // The product's start-up. Status 0 when the window closes, 101 when start-up fails.

@@ -18,8 +18,8 @@ bool matches(const protocol::StoredConfig& candidate, const protocol::ChannelLis
 }  // namespace
 
 Result<std::vector<std::string>, protocol::CommandError> find_matching_configs(const shell::AppHandle& app,
-                                                                              const protocol::ChannelList& channels,
-                                                                              const protocol::Watchdog& watchdog) {
+                                                                               const protocol::ChannelList& channels,
+                                                                               const protocol::Watchdog& watchdog) {
     std::vector<std::string> names;
     for (const auto& info : presets::list_presets()) {
         // Every listed id is in the table, so the lookup cannot fail.

@@ -18,8 +18,8 @@ namespace relvo::commands {
 // parsed, or whose listed name the name rules refuse, is skipped silently. Fails only when the directory
 // cannot be resolved or exists but cannot be listed; then the preset titles are dropped as well.
 Result<std::vector<std::string>, protocol::CommandError> find_matching_configs(const shell::AppHandle& app,
-                                                                              const protocol::ChannelList& channels,
-                                                                              const protocol::Watchdog& watchdog);
+                                                                               const protocol::ChannelList& channels,
+                                                                               const protocol::Watchdog& watchdog);
 
 // ["Default","Kitchen"] without white space; [] when nothing matched.
 std::string matching_names_to_json(const std::vector<std::string>& names);

@@ -34,13 +34,14 @@ boost::asio::awaitable<Result<void, protocol::SerialError>> read_outputs(std::sh
 boost::asio::awaitable<Result<void, protocol::CommandError>> write_name(std::shared_ptr<serial::SerialState> state,
                                                                         std::string name);
 
-boost::asio::awaitable<Result<void, protocol::CommandError>> write_watchdog(
-    std::shared_ptr<serial::SerialState> state, protocol::Watchdog watchdog);
+boost::asio::awaitable<Result<void, protocol::CommandError>> write_watchdog(std::shared_ptr<serial::SerialState> state,
+                                                                            protocol::Watchdog watchdog);
 
 // Each dirty channel's line in index order (writing event before it, 500 ms after it), then "rebooting",
 // "X", 2 s, "done". The first failed send ends the command at once.
-boost::asio::awaitable<Result<void, protocol::CommandError>> write_channels(
-    std::shared_ptr<shell::AppHandle> app, std::shared_ptr<serial::SerialState> state,
-    protocol::ChannelList channels, DirtyFlags dirty);
+boost::asio::awaitable<Result<void, protocol::CommandError>> write_channels(std::shared_ptr<shell::AppHandle> app,
+                                                                            std::shared_ptr<serial::SerialState> state,
+                                                                            protocol::ChannelList channels,
+                                                                            DirtyFlags dirty);
 
 }  // namespace relvo::commands

@@ -60,8 +60,7 @@ asio::awaitable<Result<void, SerialError>> connect(std::shared_ptr<shell::AppHan
             co_return err(SerialError{protocol::CouldNotOpen{port, opened.error().detail}});
         }
         auto stream = std::move(opened).value();
-        connection =
-            std::make_shared<serial::Connection>(port, std::move(stream.write), reader_strand, write_strand);
+        connection = std::make_shared<serial::Connection>(port, std::move(stream.write), reader_strand, write_strand);
         read_half.emplace(std::move(stream.read));
         state->slot = connection;
     }

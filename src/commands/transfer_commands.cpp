@@ -63,8 +63,8 @@ Result<std::optional<protocol::StoredConfig>, protocol::CommandError> import_con
     }
     auto config = protocol::stored_config_from_json_text(*content);
     if (!config) {
-        return err(protocol::CommandError{
-            protocol::ConfigStoreError{protocol::ConfigParse{path, std::move(config).error()}}});
+        return err(
+            protocol::CommandError{protocol::ConfigStoreError{protocol::ConfigParse{path, std::move(config).error()}}});
     }
     return std::optional<protocol::StoredConfig>{std::move(config).value()};
 }

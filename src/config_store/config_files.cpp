@@ -22,7 +22,7 @@ bool has_metadata(const std::filesystem::path& path) {
 }  // namespace
 
 Result<protocol::StoredConfig, protocol::ConfigStoreError> read_config_file(const std::filesystem::path& directory,
-                                                                          std::string_view name) {
+                                                                            std::string_view name) {
     auto trimmed = validate_config_name(name);
     if (!trimmed) {
         return err(std::move(trimmed).error());
@@ -42,7 +42,8 @@ Result<protocol::StoredConfig, protocol::ConfigStoreError> read_config_file(cons
     return std::move(config).value();
 }
 
-Result<void, protocol::ConfigStoreError> write_config_file(const std::filesystem::path& directory, std::string_view name,
+Result<void, protocol::ConfigStoreError> write_config_file(const std::filesystem::path& directory,
+                                                           std::string_view name,
                                                            const protocol::StoredConfig& config) {
     auto trimmed = validate_config_name(name);
     if (!trimmed) {

@@ -16,13 +16,13 @@ namespace relvo::config_store {
 // it is a directory, or a named pipe or a device, which are refused before anything is read or waited
 // for) or config_parse (the content is no configuration; the text carries the position).
 Result<protocol::StoredConfig, protocol::ConfigStoreError> read_config_file(const std::filesystem::path& directory,
-                                                                          std::string_view name);
+                                                                            std::string_view name);
 
 // Writes the configuration as "<trimmed name>.json" with version 1, replacing an older file of that name
 // atomically. Creates the directory (and the ones above it) when its metadata cannot be read; fails with
 // the name rules' errors, config_io on the directory (cannot be created) or on the file (cannot be written).
-Result<void, protocol::ConfigStoreError> write_config_file(const std::filesystem::path& directory, std::string_view name,
-                                                           const protocol::StoredConfig& config);
+Result<void, protocol::ConfigStoreError> write_config_file(const std::filesystem::path& directory,
+                                                           std::string_view name, const protocol::StoredConfig& config);
 
 // Removes "<trimmed name>.json"; the directory stays. Fails with the name rules' errors, config_not_found
 // or config_io (the file cannot be removed, e.g. it is a directory).

@@ -15,7 +15,7 @@
 namespace relvo::config_store {
 
 struct ConfigInfo {
-    std::string name;                         // the file name without its final ".json"
+    std::string name;                          // the file name without its final ".json"
     std::optional<std::uint64_t> saved_at_ms;  // last write, ms since 1970-01-01 UTC; none before 1970
     friend bool operator==(const ConfigInfo&, const ConfigInfo&) = default;
 };

@@ -118,7 +118,9 @@ std::optional<pid_t> temporary_file_owner(std::string_view name) {
 }
 
 // Only "no such process" counts as gone: a process of another user (EPERM) runs all the same.
-bool process_is_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+bool process_is_gone(pid_t pid) {
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
 
 // A save killed between creating its temporary file and the rename leaves that file behind for good; each
 // later save clears such files away. Best effort: whatever cannot be listed or removed stays, and the save

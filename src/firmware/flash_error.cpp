@@ -56,8 +56,8 @@ struct Payload {
     ErrorPayload operator()(const FlashError::FlashBadResponse& e) const {
         const std::string byte = "0x" + two_hex_digits(e.byte);
         const std::string line = std::to_string(e.line);
-        return {"flash_bad_response", "unexpected response " + byte + " on line " + line,
-                {{"byte", byte}, {"line", line}}};
+        return {
+            "flash_bad_response", "unexpected response " + byte + " on line " + line, {{"byte", byte}, {"line", line}}};
     }
 };
 

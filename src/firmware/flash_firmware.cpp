@@ -97,12 +97,9 @@ asio::awaitable<Result<void, FlashError>> async_send_records(UploadPort& port, c
         }
         const ByteRead answer = co_await port.async_read_byte(Clock::now() + RECORD_ANSWER_DEADLINE);
         switch (answer.outcome) {
-        case ByteRead::Outcome::DeadlinePassed:
-            co_return err(FlashError{FlashError::FlashTimeout{line_number}});
-        case ByteRead::Outcome::Failed:
-            co_return err(FlashError{FlashError::ReadFailed{answer.error}});
-        case ByteRead::Outcome::Byte:
-            break;
+        case ByteRead::Outcome::DeadlinePassed: co_return err(FlashError{FlashError::FlashTimeout{line_number}});
+        case ByteRead::Outcome::Failed: co_return err(FlashError{FlashError::ReadFailed{answer.error}});
+        case ByteRead::Outcome::Byte: break;
         }
         if (!is_acknowledgement(answer.byte)) {
             co_return err(FlashError{FlashError::FlashBadResponse{line_number, answer.byte}});
@@ -113,8 +110,8 @@ asio::awaitable<Result<void, FlashError>> async_send_records(UploadPort& port, c
 }
 
 // The upload from the reboot into the boot loader to the closing reboot line, on the port's strand.
-asio::awaitable<Result<void, FlashError>> async_upload_steps(UploadPort& port, std::string path,
-                                                            shell::AppHandle& app, const FlashCancel& cancel) {
+asio::awaitable<Result<void, FlashError>> async_upload_steps(UploadPort& port, std::string path, shell::AppHandle& app,
+                                                             const FlashCancel& cancel) {
     co_await runtime::sleep_for(PORT_SETTLE_PAUSE);
     if (auto written = co_await port.async_write_all(REBOOT_LINE); !written) {
         co_return err(write_failed(std::move(written).error()));
@@ -140,8 +137,8 @@ asio::awaitable<Result<void, FlashError>> async_upload_steps(UploadPort& port, s
 
 // Runs the steps and closes the port before the answer, whatever the steps gave.
 asio::awaitable<Result<void, FlashError>> async_upload_on_strand(serial::PortHalf opened, std::string path,
-                                                                std::shared_ptr<shell::AppHandle> app,
-                                                                std::shared_ptr<FlashCancel> cancel) {
+                                                                 std::shared_ptr<shell::AppHandle> app,
+                                                                 std::shared_ptr<FlashCancel> cancel) {
     UploadPort port(std::move(opened));
     auto result = co_await async_upload_steps(port, std::move(path), *app, *cancel);
     port.close();

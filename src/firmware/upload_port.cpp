@@ -21,8 +21,7 @@ IoError io_error_from(const boost::system::error_code& code) {
     if (code == asio::error::eof) {
         return IoError::of_kind(io_kind::UNEXPECTED_EOF);
     }
-    if (code.category() == boost::system::system_category() ||
-        code.category() == boost::system::generic_category()) {
+    if (code.category() == boost::system::system_category() || code.category() == boost::system::generic_category()) {
         return IoError::from_errno(code.value());
     }
     return IoError::of_kind(code.message());

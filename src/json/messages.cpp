@@ -20,12 +20,8 @@ std::string found_expected(std::string_view head, std::string_view found, std::s
 std::string describe_number(const Number& number) {
     std::string text;
     switch (number.kind) {
-    case Number::Kind::Unsigned:
-        text = "integer `" + std::to_string(number.unsigned_value) + "`";
-        break;
-    case Number::Kind::Signed:
-        text = "integer `" + std::to_string(number.signed_value) + "`";
-        break;
+    case Number::Kind::Unsigned: text = "integer `" + std::to_string(number.unsigned_value) + "`"; break;
+    case Number::Kind::Signed: text = "integer `" + std::to_string(number.signed_value) + "`"; break;
     case Number::Kind::Float:
         text = "floating point `";
         append_float_description(text, number.float_value);
@@ -35,7 +31,9 @@ std::string describe_number(const Number& number) {
     return text;
 }
 
-std::string describe_string(std::string_view text) { return "string " + text::quote_text(text); }
+std::string describe_string(std::string_view text) {
+    return "string " + text::quote_text(text);
+}
 
 std::string describe_value(const Value& value) {
     if (value.is_null()) return std::string(FOUND_NULL);

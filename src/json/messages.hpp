@@ -47,7 +47,7 @@ inline constexpr std::string_view FOUND_FALSE = "boolean `false`";
 inline constexpr std::string_view FOUND_SEQUENCE = "sequence";
 inline constexpr std::string_view FOUND_MAP = "map";
 
-std::string describe_number(const Number& number);  // "integer `5`", "floating point `1.5`"
+std::string describe_number(const Number& number);   // "integer `5`", "floating point `1.5`"
 std::string describe_string(std::string_view text);  // string "a\tb" (quoted form)
 std::string describe_value(const Value& value);      // any of the above
 

@@ -43,8 +43,8 @@ void append_float_description(std::string& out, double value) {
     const std::size_t exponent_mark = text.find('e');
     std::string_view mantissa = text.substr(0, exponent_mark);
     int exponent = 0;
-    std::from_chars(text.data() + exponent_mark + (text[exponent_mark + 1] == '+' ? 2 : 1),
-                    text.data() + text.size(), exponent);
+    std::from_chars(text.data() + exponent_mark + (text[exponent_mark + 1] == '+' ? 2 : 1), text.data() + text.size(),
+                    exponent);
     if (mantissa.front() == '-') {
         out += '-';
         mantissa.remove_prefix(1);
@@ -75,15 +75,9 @@ void append_float_description(std::string& out, double value) {
 
 void append_number_json(std::string& out, const Number& number) {
     switch (number.kind) {
-    case Number::Kind::Unsigned:
-        out += std::to_string(number.unsigned_value);
-        return;
-    case Number::Kind::Signed:
-        out += std::to_string(number.signed_value);
-        return;
-    case Number::Kind::Float:
-        append_float_json(out, number.float_value);
-        return;
+    case Number::Kind::Unsigned: out += std::to_string(number.unsigned_value); return;
+    case Number::Kind::Signed: out += std::to_string(number.signed_value); return;
+    case Number::Kind::Float: append_float_json(out, number.float_value); return;
     }
 }
 

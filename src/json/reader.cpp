@@ -7,9 +7,13 @@
 namespace relvo::json {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
-bool is_whitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_whitespace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 }  // namespace
 
@@ -47,7 +51,9 @@ ReadError Reader::error_at_point(std::string_view message, std::size_t point) co
     return error;
 }
 
-ReadError Reader::error_here(std::string_view message) const { return error_at_point(message, index_); }
+ReadError Reader::error_here(std::string_view message) const {
+    return error_at_point(message, index_);
+}
 
 ReadError Reader::error_at_next(std::string_view message) const {
     return error_at_point(message, std::min(index_ + 1, input_.size()));
@@ -117,10 +123,22 @@ ReadResult<void> Reader::skip_value() {
         }
         ReadResult<void> scalar;
         switch (*byte) {
-        case 'n': advance(); scalar = read_literal_rest("ull"); break;
-        case 't': advance(); scalar = read_literal_rest("rue"); break;
-        case 'f': advance(); scalar = read_literal_rest("alse"); break;
-        case '"': advance(); scalar = skip_string_rest(); break;
+        case 'n':
+            advance();
+            scalar = read_literal_rest("ull");
+            break;
+        case 't':
+            advance();
+            scalar = read_literal_rest("rue");
+            break;
+        case 'f':
+            advance();
+            scalar = read_literal_rest("alse");
+            break;
+        case '"':
+            advance();
+            scalar = skip_string_rest();
+            break;
         case '[':
         case '{': {
             advance();

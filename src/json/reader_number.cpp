@@ -13,7 +13,9 @@
 namespace relvo::json {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Whether a decimal number that the float parser found out of range is too large (rather than too
 // small, which reads as zero): the sign of its decimal magnitude decides, and out-of-range
@@ -140,9 +142,8 @@ ReadResult<Number> Reader::read_number() {
             // -0 has no integer form, and magnitudes past the signed range become floats.
             return Number::from_float(-static_cast<double>(significand));
         }
-        return Number::from_signed(significand == MOST_NEGATIVE_MAGNITUDE
-                                       ? std::numeric_limits<std::int64_t>::min()
-                                       : -static_cast<std::int64_t>(significand));
+        return Number::from_signed(significand == MOST_NEGATIVE_MAGNITUDE ? std::numeric_limits<std::int64_t>::min()
+                                                                          : -static_cast<std::int64_t>(significand));
     }
     const std::string_view lexeme = input_.substr(start, index_ - start);
     double value = 0.0;

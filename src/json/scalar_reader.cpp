@@ -15,10 +15,8 @@ std::string u8_number_failure(const Number& number) {
             return {};
         }
         return invalid_value_message(describe_number(number), EXPECTATION_U8);
-    case Number::Kind::Signed:
-        return invalid_value_message(describe_number(number), EXPECTATION_U8);
-    case Number::Kind::Float:
-        break;
+    case Number::Kind::Signed: return invalid_value_message(describe_number(number), EXPECTATION_U8);
+    case Number::Kind::Float: break;
     }
     return invalid_type_message(describe_number(number), EXPECTATION_U8);
 }

@@ -19,11 +19,10 @@ ErrorPayload internal(std::string message) {
 }
 
 struct Payload {
-    ErrorPayload operator()(const ConfigEmptyName&) const {
-        return {"config_empty_name", "config name is empty", {}};
-    }
+    ErrorPayload operator()(const ConfigEmptyName&) const { return {"config_empty_name", "config name is empty", {}}; }
     ErrorPayload operator()(const ConfigUnsafeName& e) const {
-        return {"config_unsafe_name", "config name " + text::quote_text(e.name) + " contains forbidden characters",
+        return {"config_unsafe_name",
+                "config name " + text::quote_text(e.name) + " contains forbidden characters",
                 {{"name", e.name}}};
     }
     ErrorPayload operator()(const ConfigNotFound& e) const {
@@ -35,9 +34,7 @@ struct Payload {
     ErrorPayload operator()(const ConfigParse& e) const {
         return internal("could not parse " + path_text(e.path) + ": " + e.json_error);
     }
-    ErrorPayload operator()(const ConfigSerialise& e) const {
-        return internal("could not serialise: " + e.json_error);
-    }
+    ErrorPayload operator()(const ConfigSerialise& e) const { return internal("could not serialise: " + e.json_error); }
 };
 
 }  // namespace

@@ -5,8 +5,8 @@
 namespace relvo::protocol {
 namespace {
 
-constexpr std::array<std::string_view, FUNC_MAX + 1> FUNC_JSON_NAMES = {
-    "null", "direct", "anzug", "abfall", "blink", "period", "puls", "puls0", "cross"};
+constexpr std::array<std::string_view, FUNC_MAX + 1> FUNC_JSON_NAMES = {"null",   "direct", "anzug", "abfall", "blink",
+                                                                        "period", "puls",   "puls0", "cross"};
 constexpr std::array<std::string_view, FUNC_MAX + 1> FUNC_ENUMERATOR_NAMES = {
     "Null", "Direct", "Anzug", "Abfall", "Blink", "Period", "Puls", "Puls0", "Cross"};
 constexpr std::array<std::string_view, TIME_BASE_MAX + 1> TIME_BASE_JSON_NAMES = {"ms", "s", "min", "h"};
@@ -21,7 +21,9 @@ std::string_view name_of(const std::array<std::string_view, N>& names, std::uint
 
 }  // namespace
 
-std::string_view func_json_name(Func func) { return name_of(FUNC_JSON_NAMES, static_cast<std::uint8_t>(func)); }
+std::string_view func_json_name(Func func) {
+    return name_of(FUNC_JSON_NAMES, static_cast<std::uint8_t>(func));
+}
 
 std::string_view func_enumerator_name(Func func) {
     return name_of(FUNC_ENUMERATOR_NAMES, static_cast<std::uint8_t>(func));

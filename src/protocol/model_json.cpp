@@ -8,8 +8,8 @@
 namespace relvo::protocol {
 namespace {
 
-constexpr std::array<std::string_view, FUNC_MAX + 1> FUNC_NAMES = {
-    "null", "direct", "anzug", "abfall", "blink", "period", "puls", "puls0", "cross"};
+constexpr std::array<std::string_view, FUNC_MAX + 1> FUNC_NAMES = {"null",   "direct", "anzug", "abfall", "blink",
+                                                                   "period", "puls",   "puls0", "cross"};
 constexpr std::array<std::string_view, TIME_BASE_MAX + 1> TIME_BASE_NAMES = {"ms", "s", "min", "h"};
 
 constexpr std::array<std::string_view, 2> TIME_FIELDS = {"value", "base"};
@@ -120,8 +120,9 @@ json::ReadResult<Watchdog> read_watchdog(json::Reader& reader) {
 
 json::ReadResult<ChannelList> read_channels(json::Reader& reader) {
     ChannelList channels{};
-    auto read = json::read_fixed_array(reader, CHANNEL_COUNT, CHANNELS_EXPECTATION,
-                                       [&](std::size_t index) { return assign(channels[index], read_channel(reader)); });
+    auto read = json::read_fixed_array(reader, CHANNEL_COUNT, CHANNELS_EXPECTATION, [&](std::size_t index) {
+        return assign(channels[index], read_channel(reader));
+    });
     if (!read) {
         return err(std::move(read).error());
     }
@@ -163,16 +164,16 @@ Result<Time, std::string> time_from_json_value(const json::Value& value) {
 
 Result<Channel, std::string> channel_from_json_value(const json::Value& value) {
     Channel channel;
-    auto read = json::record_from_value(
-        value, CHANNEL_SHAPE, [&](std::size_t field, const json::Value& member) -> Result<void, std::string> {
-            switch (field) {
-            case 0: return assign(channel.func, func_from_json_value(member));
-            case 1: return assign(channel.inputs, json::u8_from_value(member));
-            case 2: return assign(channel.t1, time_from_json_value(member));
-            case 3: return assign(channel.t2, time_from_json_value(member));
-            default: return assign(channel.negate, json::u8_from_value(member));
-            }
-        });
+    auto read = json::record_from_value(value, CHANNEL_SHAPE,
+                                        [&](std::size_t field, const json::Value& member) -> Result<void, std::string> {
+                                            switch (field) {
+                                            case 0: return assign(channel.func, func_from_json_value(member));
+                                            case 1: return assign(channel.inputs, json::u8_from_value(member));
+                                            case 2: return assign(channel.t1, time_from_json_value(member));
+                                            case 3: return assign(channel.t2, time_from_json_value(member));
+                                            default: return assign(channel.negate, json::u8_from_value(member));
+                                            }
+                                        });
     if (!read) {
         return err(std::move(read).error());
     }
@@ -181,13 +182,13 @@ Result<Channel, std::string> channel_from_json_value(const json::Value& value) {
 
 Result<Watchdog, std::string> watchdog_from_json_value(const json::Value& value) {
     Watchdog watchdog;
-    auto read = json::record_from_value(
-        value, WATCHDOG_SHAPE, [&](std::size_t field, const json::Value& member) -> Result<void, std::string> {
-            if (field == 0) {
-                return assign(watchdog.timeout_tenths, json::u8_from_value(member));
-            }
-            return assign(watchdog.outputs, json::u8_from_value(member));
-        });
+    auto read = json::record_from_value(value, WATCHDOG_SHAPE,
+                                        [&](std::size_t field, const json::Value& member) -> Result<void, std::string> {
+                                            if (field == 0) {
+                                                return assign(watchdog.timeout_tenths, json::u8_from_value(member));
+                                            }
+                                            return assign(watchdog.outputs, json::u8_from_value(member));
+                                        });
     if (!read) {
         return err(std::move(read).error());
     }

@@ -9,8 +9,8 @@ struct Payload {
     }
     ErrorPayload operator()(const NotConnected&) const { return {"not_connected", "not connected", {}}; }
     ErrorPayload operator()(const CouldNotOpen& e) const {
-        return {"could_not_open", "could not open " + e.port + ": " + e.detail,
-                {{"port", e.port}, {"detail", e.detail}}};
+        return {
+            "could_not_open", "could not open " + e.port + ": " + e.detail, {{"port", e.port}, {"detail", e.detail}}};
     }
     ErrorPayload operator()(const ListPortsFailed& e) const {
         return {"list_ports_failed", "could not list ports: " + e.detail, {{"detail", e.detail}}};

@@ -47,15 +47,15 @@ Result<StoredConfig, std::string> stored_config_from_json_text(std::string_view 
 
 Result<StoredConfig, std::string> stored_config_from_json_value(const json::Value& value) {
     StoredConfig config;
-    auto read = json::record_from_value(
-        value, STORED_CONFIG_SHAPE, [&](std::size_t field, const json::Value& member) -> Result<void, std::string> {
-            switch (field) {
-            case 0: return assign(config.version, json::u8_from_value(member));
-            case 1: return assign(config.module_name, json::string_from_value(member));
-            case 2: return assign(config.channels, channels_from_json_value(member));
-            default: return assign(config.watchdog, watchdog_from_json_value(member));
-            }
-        });
+    auto read = json::record_from_value(value, STORED_CONFIG_SHAPE,
+                                        [&](std::size_t field, const json::Value& member) -> Result<void, std::string> {
+                                            switch (field) {
+                                            case 0: return assign(config.version, json::u8_from_value(member));
+                                            case 1: return assign(config.module_name, json::string_from_value(member));
+                                            case 2: return assign(config.channels, channels_from_json_value(member));
+                                            default: return assign(config.watchdog, watchdog_from_json_value(member));
+                                            }
+                                        });
     if (!read) {
         return err(std::move(read).error());
     }

@@ -33,8 +33,7 @@ inline constexpr std::string_view BACKGROUND_TASK_FAILED = "background task fail
 // Built on a plain completion handler rather than a spawned coroutine: a spawned task's value must be
 // default-constructible, and g++ 12 mishandles coroutine lambdas that capture by move.
 template <class Work>
-boost::asio::awaitable<std::invoke_result_t<Work&>> async_on_blocking_pool(boost::asio::thread_pool& pool,
-                                                                          Work work) {
+boost::asio::awaitable<std::invoke_result_t<Work&>> async_on_blocking_pool(boost::asio::thread_pool& pool, Work work) {
     using Answer = std::invoke_result_t<Work&>;
     return boost::asio::async_initiate<const boost::asio::use_awaitable_t<>&, void(Answer)>(
         [&pool](auto handler, Work pending_work) {

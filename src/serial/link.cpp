@@ -19,8 +19,7 @@ using protocol::SerialError;
 namespace {
 
 // The writing part of a send, on the connection's write strand, where the link's end closes the write half.
-asio::awaitable<Result<void, SerialError>> async_write_line(std::shared_ptr<Connection> connection,
-                                                            std::string line) {
+asio::awaitable<Result<void, SerialError>> async_write_line(std::shared_ptr<Connection> connection, std::string line) {
     auto writer_guard = co_await connection->writer.async_lock();
     // A send that took its share just before the link ended, or waited behind a stalled one, writes nothing.
     if (connection->writes_ended()) {

@@ -19,7 +19,9 @@ std::string latin1_string_payload(std::string_view latin1) {
     return payload;
 }
 
-std::string mask_payload(std::uint8_t mask) { return std::to_string(mask); }
+std::string mask_payload(std::uint8_t mask) {
+    return std::to_string(mask);
+}
 
 // Each arm gives the event name and its payload.
 struct EventOf {

@@ -15,10 +15,8 @@ std::optional<PortInfo> port_info_from_system(const SystemPort& port) {
         }
         return PortInfo{port.name, std::string("USB serial")};
     case PortKind::Pci:
-    case PortKind::Bluetooth:
-        return PortInfo{port.name, std::nullopt};
-    case PortKind::Unknown:
-        break;
+    case PortKind::Bluetooth: return PortInfo{port.name, std::nullopt};
+    case PortKind::Unknown: break;
     }
     return std::nullopt;
 }

@@ -115,8 +115,8 @@ int make_half_stream(const PortLock& lock, asio::posix::stream_descriptor& strea
 }  // namespace
 
 Result<ModulePortStream, PortOpenError> open_module_port(std::string_view name,
-                                                        const asio::any_io_executor& read_executor,
-                                                        const asio::any_io_executor& write_executor) {
+                                                         const asio::any_io_executor& read_executor,
+                                                         const asio::any_io_executor& write_executor) {
     const std::string path(name);
     auto failure = [&](int code) { return err(PortOpenError{path, os_error_text(code)}); };
     auto opened = open_locked(path, FlowControl::Software);

@@ -64,8 +64,8 @@ enum class FlowControl { Software, None };
 // Opens the device path given by name (unchanged); a name with a NUL inside is refused before anything is
 // opened. The read half's I/O completes on read_executor, the write half's on write_executor.
 Result<ModulePortStream, PortOpenError> open_module_port(std::string_view name,
-                                                        const boost::asio::any_io_executor& read_executor,
-                                                        const boost::asio::any_io_executor& write_executor);
+                                                         const boost::asio::any_io_executor& read_executor,
+                                                         const boost::asio::any_io_executor& write_executor);
 
 // Opens the port exactly like open_module_port (exclusive, 9600 baud, 8N1) with the given flow control, as
 // one stream that is not split; its I/O completes on executor.

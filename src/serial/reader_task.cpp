@@ -51,9 +51,8 @@ void take_bytes(shell::AppHandle& app, std::string& line, const char* bytes, std
 
 }  // namespace
 
-asio::awaitable<void> serial_reader_task(std::shared_ptr<shell::AppHandle> app, std::string port,
-                                         ReadHalf read_half, std::shared_ptr<Connection> connection,
-                                         std::shared_ptr<SerialState> state) {
+asio::awaitable<void> serial_reader_task(std::shared_ptr<shell::AppHandle> app, std::string port, ReadHalf read_half,
+                                         std::shared_ptr<Connection> connection, std::shared_ptr<SerialState> state) {
     std::optional<ReadHalf> reader(std::move(read_half));
     std::array<char, READ_BUFFER_SIZE> buffer{};
     std::string line;

@@ -32,7 +32,7 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    const std::string port;     // exactly as given to connect; never changes
+    const std::string port;      // exactly as given to connect; never changes
     runtime::AsyncMutex writer;  // only its holder writes to the port
     runtime::StopNotification stop;
 

@@ -24,20 +24,16 @@ Result<std::string, std::string> brotli_decompress(std::span<const std::uint8_t>
             BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
         written = out.size() - available_out;
         switch (result) {
-            case BROTLI_DECODER_RESULT_SUCCESS:
-                if (available_in != 0) {
-                    return err(std::string("trailing bytes after the Brotli stream"));
-                }
-                out.resize(written);
-                return out;
-            case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
-                out.resize(out.size() * 2);
-                break;
-            case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:
-                return err(std::string("truncated Brotli stream"));
-            case BROTLI_DECODER_RESULT_ERROR:
-            default:
-                return err(std::string(BrotliDecoderErrorString(BrotliDecoderGetErrorCode(decoder.get()))));
+        case BROTLI_DECODER_RESULT_SUCCESS:
+            if (available_in != 0) {
+                return err(std::string("trailing bytes after the Brotli stream"));
+            }
+            out.resize(written);
+            return out;
+        case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT: out.resize(out.size() * 2); break;
+        case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT: return err(std::string("truncated Brotli stream"));
+        case BROTLI_DECODER_RESULT_ERROR:
+        default: return err(std::string(BrotliDecoderErrorString(BrotliDecoderGetErrorCode(decoder.get()))));
         }
     }
 }

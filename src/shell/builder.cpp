@@ -38,9 +38,9 @@ Result<void, std::string> Builder::run(AppContext context) && {
         return err("the application-data folder is unknown: " + app_data_dir.error());
     }
     const std::filesystem::path web_data = app_data_dir.value() / "webview";
-    const std::filesystem::path web_cache = options_.data_dir
-                                                ? *options_.data_dir / "webview-cache"
-                                                : std::filesystem::path(g_get_user_cache_dir()) / context.package.identifier;
+    const std::filesystem::path web_cache =
+        options_.data_dir ? *options_.data_dir / "webview-cache"
+                          : std::filesystem::path(g_get_user_cache_dir()) / context.package.identifier;
 
     auto events = std::make_shared<EventPump>();
     auto dialogs = std::make_shared<FileDialogs>(std::move(dialogs_));

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "base/result.hpp"
-#include "shell/shell_context.hpp"
 #include "shell/file_dialog_plugin.hpp"
 #include "shell/link_opener.hpp"
+#include "shell/shell_context.hpp"
 #include "shell/shell_options.hpp"
 #include "shell/state_registry.hpp"
 

@@ -82,8 +82,7 @@ std::optional<std::string> FileDialogs::show(const FileDialogRequest& request) {
         GtkFileChooserNative* chooser = new_chooser(request, parent_);
         auto* keep = new std::shared_ptr<PendingDialog>(pending);
         g_signal_connect_data(
-            chooser, "response",
-            G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
+            chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
                 auto& waiting = *static_cast<std::shared_ptr<PendingDialog>*>(data);
                 waiting->answer.set_value(chosen_path(GTK_FILE_CHOOSER_NATIVE(dialog), response));
                 g_object_unref(dialog);

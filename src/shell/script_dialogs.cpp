@@ -28,8 +28,7 @@ void take_answer(GtkDialog* dialog, gint response, gpointer data) {
             webkit_script_dialog_prompt_set_text(open.request, gtk_entry_get_text(open.entry));
         }
         break;
-    default:
-        break;
+    default: break;
     }
     gtk_widget_destroy(GTK_WIDGET(dialog));
 }
@@ -100,8 +99,9 @@ gboolean show_dialog(WebKitWebView* view, WebKitScriptDialog* request, gpointer 
 }  // namespace
 
 void show_script_dialogs_in(WebKitWebView* view, GtkWindow* owner, std::string title) {
-    g_signal_connect_data(view, "script-dialog", G_CALLBACK(show_dialog), new Owner{owner, std::move(title)},
-                          [](gpointer data, GClosure*) { delete static_cast<Owner*>(data); }, GConnectFlags(0));
+    g_signal_connect_data(
+        view, "script-dialog", G_CALLBACK(show_dialog), new Owner{owner, std::move(title)},
+        [](gpointer data, GClosure*) { delete static_cast<Owner*>(data); }, GConnectFlags(0));
 }
 
 }  // namespace relvo::shell

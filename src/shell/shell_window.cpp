@@ -90,8 +90,8 @@ void ShellWindow::create_web_context() {
 void ShellWindow::register_app_scheme() {
     const std::string scheme(APP_SCHEME);
     webkit_web_context_register_uri_scheme(web_context_.get(), scheme.c_str(), serve_asset, this, nullptr);
-    webkit_security_manager_register_uri_scheme_as_secure(
-        webkit_web_context_get_security_manager(web_context_.get()), scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(web_context_.get()),
+                                                          scheme.c_str());
 }
 
 void ShellWindow::create_view() {
@@ -126,10 +126,9 @@ void ShellWindow::connect_link_opener() {
 void ShellWindow::apply_navigation_rules() {
     g_signal_connect(view_, "decide-policy", G_CALLBACK(decide_policy), this);
     // No second window, ever: a page's window.open or a link to a new window creates nothing.
-    g_signal_connect(view_, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
-                         return nullptr;
-                     }),
-                     nullptr);
+    g_signal_connect(
+        view_, "create",
+        G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* { return nullptr; }), nullptr);
 }
 
 void ShellWindow::build_window() {
@@ -154,9 +153,8 @@ void ShellWindow::set_window_icon() {
         icon.rgba.size() != static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4) {
         return;
     }
-    const GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                                                icon.width, icon.height, icon.width * 4, nullptr,
-                                                                nullptr));
+    const GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_data(
+        icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4, nullptr, nullptr));
     gtk_window_set_icon(window_.get(), pixbuf.get());
 }
 

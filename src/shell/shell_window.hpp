@@ -71,10 +71,10 @@ private:
     ShellOptions options_;
     ShellParts parts_;
     GObjectPtr<WebKitWebContext> web_context_;
-    GObjectPtr<GtkWindow> window_;  // a reference of our own beside GTK's list of toplevels
+    GObjectPtr<GtkWindow> window_;   // a reference of our own beside GTK's list of toplevels
     WebKitWebView* view_ = nullptr;  // belongs to the window
     std::unique_ptr<PageBridge> bridge_;
-    std::unique_ptr<Automation> automation_;     // end-to-end program only
+    std::unique_ptr<Automation> automation_;      // end-to-end program only
     std::unique_ptr<PrintToFile> print_to_file_;  // end-to-end program only
 };
 

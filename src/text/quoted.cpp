@@ -15,18 +15,17 @@ bool is_printable(char32_t code_point) {
     }
     const auto c = static_cast<UChar32>(code_point);
     switch (u_charType(c)) {
-    case U_CONTROL_CHAR:          // Cc
-    case U_FORMAT_CHAR:           // Cf
-    case U_SURROGATE:             // Cs
-    case U_PRIVATE_USE_CHAR:      // Co
-    case U_GENERAL_OTHER_TYPES:   // Cn (unassigned)
-    case U_LINE_SEPARATOR:        // Zl
-    case U_PARAGRAPH_SEPARATOR:   // Zp
+    case U_CONTROL_CHAR:         // Cc
+    case U_FORMAT_CHAR:          // Cf
+    case U_SURROGATE:            // Cs
+    case U_PRIVATE_USE_CHAR:     // Co
+    case U_GENERAL_OTHER_TYPES:  // Cn (unassigned)
+    case U_LINE_SEPARATOR:       // Zl
+    case U_PARAGRAPH_SEPARATOR:  // Zp
         return false;
-    case U_SPACE_SEPARATOR:       // Zs: only the plain space stands as it is
+    case U_SPACE_SEPARATOR:  // Zs: only the plain space stands as it is
         return code_point == U' ';
-    default:
-        break;
+    default: break;
     }
     // Combining marks and the like would attach to the quote or the previous character.
     return !u_hasBinaryProperty(c, UCHAR_GRAPHEME_EXTEND);
@@ -54,14 +53,9 @@ void append_escaped(std::string& out, char32_t code_point, Quote quote) {
     case U'\r': out += "\\r"; return;
     case U'\n': out += "\\n"; return;
     case U'\0': out += "\\0"; return;
-    case U'"':
-        out += quote == Quote::Double ? "\\\"" : "\"";
-        return;
-    case U'\'':
-        out += quote == Quote::Single ? "\\'" : "'";
-        return;
-    default:
-        break;
+    case U'"': out += quote == Quote::Double ? "\\\"" : "\""; return;
+    case U'\'': out += quote == Quote::Single ? "\\'" : "'"; return;
+    default: break;
     }
     if (is_printable(code_point)) {
         append_utf8(out, code_point);

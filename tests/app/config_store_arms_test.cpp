@@ -135,8 +135,9 @@ TEST_F(ConfigStoreArms, Presets) {
               R"(resolve [{"name":"default","label":"Default"},{"name":"all-direct","label":"All Direct"},)"
               R"({"name":"timed-demo","label":"8 Down Demo"}])");
     EXPECT_EQ(call("load_preset", R"({"name":"default"})"), "resolve " + default_config_json());
-    EXPECT_EQ(call("load_preset", R"({"name":"Default"})"),
-              R"(reject {"code":"preset_not_found","message":"preset \"Default\" not found","values":{"name":"Default"}})");
+    EXPECT_EQ(
+        call("load_preset", R"({"name":"Default"})"),
+        R"(reject {"code":"preset_not_found","message":"preset \"Default\" not found","values":{"name":"Default"}})");
 }
 
 TEST_F(ConfigStoreArms, TransferCommandsRunAsTasks) {

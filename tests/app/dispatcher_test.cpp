@@ -58,7 +58,7 @@ struct Shell {
 
     // Dispatches the call; gives whether it was taken and its responder.
     std::pair<bool, std::shared_ptr<RecordingResponder>> call(const std::string& command,
-                                                             const std::string& args_json = "{}") {
+                                                              const std::string& args_json = "{}") {
         auto args = relvo::json::parse_value(args_json);
         EXPECT_TRUE(args.ok()) << args_json;
         auto responder = std::make_shared<RecordingResponder>();
@@ -98,8 +98,8 @@ TEST(DispatchCommand, OnlyTheExactNamesAreTaken) {
 TEST(DispatchCommand, TheShellsRejectionOfAnUnknownName) {
     Shell shell;
     auto responder = std::make_shared<RecordingResponder>();
-    relvo::shell::Invocation invocation{"Ping", relvo::json::Value(relvo::json::Object{}), responder, shell.app.handle(),
-                                        shell.states};
+    relvo::shell::Invocation invocation{"Ping", relvo::json::Value(relvo::json::Object{}), responder,
+                                        shell.app.handle(), shell.states};
     relvo::app::reject_unknown_command(invocation);
     EXPECT_EQ(responder->wait(), R"(reject "Command Ping not found")");
 }
@@ -108,13 +108,15 @@ TEST(DispatchCommand, ArgumentsThatAreMissingOrIllShapedAreRejectedAsPlainText) 
     Shell shell;
     std::string channels_of_7 = "[";
     for (int i = 0; i < 7; ++i) {
-        channels_of_7 += std::string(i ? "," : "") +
-                         R"({"func":"null","inputs":0,"t1":{"value":0,"base":"s"},"t2":{"value":0,"base":"s"},"negate":0})";
+        channels_of_7 +=
+            std::string(i ? "," : "") +
+            R"({"func":"null","inputs":0,"t1":{"value":0,"base":"s"},"t2":{"value":0,"base":"s"},"negate":0})";
     }
     channels_of_7 += "]";
     std::string channels_of_8 = channels_of_7;
     channels_of_8.pop_back();
-    channels_of_8 += R"(,{"func":"null","inputs":0,"t1":{"value":256,"base":"s"},"t2":{"value":0,"base":"s"},"negate":0}])";
+    channels_of_8 +=
+        R"(,{"func":"null","inputs":0,"t1":{"value":256,"base":"s"},"t2":{"value":0,"base":"s"},"negate":0}])";
     const std::string dirty_of_8 = "[true,false,false,false,false,false,false,false]";
     struct Case {
         std::string command;
@@ -125,7 +127,8 @@ TEST(DispatchCommand, ArgumentsThatAreMissingOrIllShapedAreRejectedAsPlainText) 
         {"connect", "{}", rejection("port", "connect", "command connect missing required key port")},
         {"connect", R"({"port":5})", rejection("port", "connect", "invalid type: integer `5`, expected a string")},
         {"connect", "[]", rejection("port", "connect", "command connect missing required key port")},
-        {"write_name", R"({"port":"x"})", rejection("name", "write_name", "command write_name missing required key name")},
+        {"write_name", R"({"port":"x"})",
+         rejection("name", "write_name", "command write_name missing required key name")},
         {"write_watchdog", R"({"watchdog":"x"})",
          rejection("watchdog", "write_watchdog", R"(invalid type: string \"x\", expected struct Watchdog)")},
         {"write_channels", R"({"dirty":)" + dirty_of_8 + "}",
@@ -181,13 +184,16 @@ TEST(DispatchCommand, TaskCommandsReturnAtOnceAndAnswerLater) {
     // write_channels without a port still emits its first progress event, then fails at the first send.
     std::string channels = "[";
     for (int i = 0; i < 8; ++i) {
-        channels += std::string(i ? "," : "") +
-                    R"({"func":"direct","inputs":1,"t1":{"value":0,"base":"ms"},"t2":{"value":0,"base":"ms"},"negate":0})";
+        channels +=
+            std::string(i ? "," : "") +
+            R"({"func":"direct","inputs":1,"t1":{"value":0,"base":"ms"},"t2":{"value":0,"base":"ms"},"negate":0})";
     }
     channels += "]";
-    auto [taken, responder] = shell.call(
-        "write_channels", R"({"channels":)" + channels + R"(,"dirty":[false,true,false,false,false,false,false,false]})");
+    auto [taken, responder] =
+        shell.call("write_channels",
+                   R"({"channels":)" + channels + R"(,"dirty":[false,true,false,false,false,false,false,false]})");
     ASSERT_TRUE(taken);
     EXPECT_EQ(responder->wait(), NOT_CONNECTED);
-    EXPECT_EQ(shell.app.payloads_of("module://write-progress"), std::vector<std::string>{R"({"kind":"writing","index":1})"});
+    EXPECT_EQ(shell.app.payloads_of("module://write-progress"),
+              std::vector<std::string>{R"({"kind":"writing","index":1})"});
 }

@@ -58,8 +58,7 @@ protected:
         auto args = json::parse_value(args_json);
         EXPECT_TRUE(args.ok()) << args_json;
         auto slot = std::make_shared<AnswerSlot>();
-        shell::Invocation invocation{command, args.ok() ? args.value() : json::Value(), slot, app_.handle(),
-                                     states_};
+        shell::Invocation invocation{command, args.ok() ? args.value() : json::Value(), slot, app_.handle(), states_};
         EXPECT_TRUE(dispatch_command(std::move(invocation))) << command;
         return slot;
     }

@@ -68,8 +68,8 @@ TEST(WholeFile, WhatIsNoRegularFileIsRefusedBeforeAnythingIsRead) {
     // Only now that a pipe is refused: a reader that took the endless device would fill the memory.
     test_support::link_to_endless_device(temp / "zero");
     ASSERT_EQ(::symlink("pipe", (temp / "to-pipe").c_str()), 0);
-    for (const auto& path : {temp / "zero", std::filesystem::path("/dev/zero"), std::filesystem::path("/dev/null"),
-                             temp / "to-pipe"}) {
+    for (const auto& path :
+         {temp / "zero", std::filesystem::path("/dev/zero"), std::filesystem::path("/dev/null"), temp / "to-pipe"}) {
         const auto read = read_whole_file(path);
         ASSERT_FALSE(read.ok()) << path;
         EXPECT_EQ(read.error(), IoError::of_kind(io_kind::NOT_REGULAR_FILE)) << path;

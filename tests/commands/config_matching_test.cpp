@@ -124,8 +124,8 @@ TEST_F(ConfigMatching, ANamedPipeOrADeviceAmongTheSavedFilesIsPassedOverAtOnce) 
     const StoredConfig matching = config_of(module_channels(), MODULE_WATCHDOG);
     put_config("Saved", matching, 1700000000);
     const test_support::NamedPipe pipe(configs / "Pipe.json");
-    const auto with_pipe =
-        test_support::answer_within(10s, pipe, [&] { return find_matching_configs(app, module_channels(), MODULE_WATCHDOG); });
+    const auto with_pipe = test_support::answer_within(
+        10s, pipe, [&] { return find_matching_configs(app, module_channels(), MODULE_WATCHDOG); });
     ASSERT_TRUE(with_pipe.has_value());
     ASSERT_TRUE(with_pipe->ok());
     EXPECT_EQ(with_pipe->value(), Names{"Saved"});

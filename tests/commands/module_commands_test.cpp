@@ -37,7 +37,7 @@ using Request = boost::asio::awaitable<relvo::Result<void, relvo::protocol::Seri
 struct RequestCase {
     const char* line;
     Request request;
-    const char* event;    // the module's answer arrives as this event
+    const char* event;  // the module's answer arrives as this event
     const char* payload;
 };
 
@@ -48,7 +48,9 @@ const std::vector<RequestCase> REQUEST_CASES = {
     {"O", &relvo::commands::read_outputs, "module://outputs", "3"},
 };
 
-std::vector<std::string> progress_of(const LinkFixture& link) { return link.app.payloads_of("module://write-progress"); }
+std::vector<std::string> progress_of(const LinkFixture& link) {
+    return link.app.payloads_of("module://write-progress");
+}
 
 }  // namespace
 
@@ -96,18 +98,27 @@ TEST(ModuleCommands, EveryCommandFailsWithNotConnectedWithoutAPort) {
 
 TEST(WriteName, SendsTheNameUnchangedAndRefusesACR) {
     ConnectedLink link;
-    ASSERT_TRUE(link.run(relvo::commands::write_name(link.state, "Pr\xC3\xBC" "fstand")).ok());
+    ASSERT_TRUE(link.run(relvo::commands::write_name(link.state,
+                                                     "Pr\xC3\xBC"
+                                                     "fstand"))
+                    .ok());
     ASSERT_TRUE(link.run(relvo::commands::write_name(link.state, "")).ok());
     ASSERT_TRUE(link.run(relvo::commands::write_name(link.state, "a\nb")).ok());
     auto refused = link.run(relvo::commands::write_name(link.state, "a\rb"));
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(payload_json(refused.error()),
-              R"({"code":"internal","message":"module name \"a\\rb\" contains a CR","values":{"detail":"module name \"a\\rb\" contains a CR"}})");
+    EXPECT_EQ(
+        payload_json(refused.error()),
+        R"({"code":"internal","message":"module name \"a\\rb\" contains a CR","values":{"detail":"module name \"a\\rb\" contains a CR"}})");
     ASSERT_TRUE(link.run(relvo::commands::ping(link.state)).ok());  // a marker: nothing of the refused name precedes it
     ASSERT_TRUE(link.sim.wait_for_lines(5, 2s));
-    const std::vector<std::string> expected = {"Q", "nPr\xC3\xBC" "fstand", "n", "na\nb", ">"};
+    const std::vector<std::string> expected = {"Q",
+                                               "nPr\xC3\xBC"
+                                               "fstand",
+                                               "n", "na\nb", ">"};
     EXPECT_EQ(link.sim.received_lines(), expected);
-    ASSERT_TRUE(link.app.wait_for_event("module://name", 2s, "\"Pr\xC3\x83\xC2\xBC" "fstand\""));  // UTF-8 bytes read back as Latin-1
+    ASSERT_TRUE(link.app.wait_for_event("module://name", 2s,
+                                        "\"Pr\xC3\x83\xC2\xBC"
+                                        "fstand\""));  // UTF-8 bytes read back as Latin-1
 }
 
 TEST(WriteWatchdog, SendsTheNibbleLine) {

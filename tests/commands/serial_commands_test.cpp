@@ -112,21 +112,21 @@ TEST(Connect, WhileAPortIsOpenNamesTheOpenPort) {
     for (const std::string& asked : {link.sim.port_path(), other.port_path()}) {
         auto again = connect(link, asked);
         ASSERT_FALSE(again.ok()) << asked;
-        EXPECT_EQ(payload_json(again.error()),
-                  R"({"code":"already_connected","message":"already connected to )" + link.sim.port_path() +
-                      R"(","values":{"port":")" + link.sim.port_path() + R"("}})");
+        EXPECT_EQ(payload_json(again.error()), R"({"code":"already_connected","message":"already connected to )" +
+                                                   link.sim.port_path() + R"(","values":{"port":")" +
+                                                   link.sim.port_path() + R"("}})");
     }
     EXPECT_EQ(link.connected_port(), link.sim.port_path());
 }
 
 TEST(Connect, TwoConnectsAtOnceOpenThePortOnce) {
     LinkFixture link;
-    auto first = asio::co_spawn(link.app.runtime().executor(),
-                                relvo::commands::connect(link.app.handle(), link.state, link.sim.port_path()),
-                                asio::use_future);
-    auto second = asio::co_spawn(link.app.runtime().executor(),
-                                 relvo::commands::connect(link.app.handle(), link.state, link.sim.port_path()),
-                                 asio::use_future);
+    auto first =
+        asio::co_spawn(link.app.runtime().executor(),
+                       relvo::commands::connect(link.app.handle(), link.state, link.sim.port_path()), asio::use_future);
+    auto second =
+        asio::co_spawn(link.app.runtime().executor(),
+                       relvo::commands::connect(link.app.handle(), link.state, link.sim.port_path()), asio::use_future);
     const bool first_ok = first.get().ok();
     const bool second_ok = second.get().ok();
     EXPECT_NE(first_ok, second_ok);
@@ -154,8 +154,8 @@ TEST(Connect, FailuresToOpenLeaveTheSlotEmpty) {
         const std::string port = json_inner(c.port);
         auto opened = connect(link, c.port);
         ASSERT_FALSE(opened.ok()) << port;
-        EXPECT_EQ(payload_json(opened.error()), R"({"code":"could_not_open","message":"could not open )" + port +
-                                                    ": " + c.detail + R"(","values":{"detail":")" + c.detail +
+        EXPECT_EQ(payload_json(opened.error()), R"({"code":"could_not_open","message":"could not open )" + port + ": " +
+                                                    c.detail + R"(","values":{"detail":")" + c.detail +
                                                     R"(","port":")" + port + R"("}})");
         EXPECT_EQ(link.connected_port(), std::nullopt);
     }
@@ -170,7 +170,9 @@ TEST(Connect, FailuresToOpenLeaveTheSlotEmpty) {
 TEST(Connect, AFailedQueryLineLeavesTheLinkOpen) {
     LinkFixture link;
     link.sim.set_silent(true);
-    link.sim.send_raw("\x13" "Vwaiting\rNsecond\r");  // XOFF, then two lines waiting for whoever opens
+    link.sim.send_raw(
+        "\x13"
+        "Vwaiting\rNsecond\r");  // XOFF, then two lines waiting for whoever opens
     std::promise<void> blocked;
     std::promise<void> release;
     link.app.set_emit_hook([&](const RecordedEvent& event) {
@@ -179,16 +181,17 @@ TEST(Connect, AFailedQueryLineLeavesTheLinkOpen) {
             release.get_future().wait();
         }
     });
-    auto connected = asio::co_spawn(link.app.runtime().executor(),
-                                    relvo::commands::connect(link.app.handle(), link.state, link.sim.port_path()),
-                                    asio::use_future);
+    auto connected =
+        asio::co_spawn(link.app.runtime().executor(),
+                       relvo::commands::connect(link.app.handle(), link.state, link.sim.port_path()), asio::use_future);
     ASSERT_EQ(blocked.get_future().wait_for(2s), std::future_status::ready);
     EXPECT_EQ(connected.wait_for(50ms), std::future_status::timeout);  // "Q" is held by the XOFF
     link.sim.vanish();
     auto result = connected.get();
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(payload_json(result.error()),
-              R"json({"code":"write_failed","message":"write failed: Input/output error (os error 5)","values":{"detail":"Input/output error (os error 5)"}})json");
+    EXPECT_EQ(
+        payload_json(result.error()),
+        R"json({"code":"write_failed","message":"write failed: Input/output error (os error 5)","values":{"detail":"Input/output error (os error 5)"}})json");
     EXPECT_EQ(link.connected_port(), link.sim.port_path());
 
     release.set_value();

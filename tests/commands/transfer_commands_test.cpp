@@ -47,7 +47,9 @@ std::string payload_of(protocol::CommandError error) {
     return json::to_compact(protocol::error_to_json_value(std::move(error)));
 }
 
-std::string message_of(const protocol::CommandError& error) { return protocol::command_error_display(error); }
+std::string message_of(const protocol::CommandError& error) {
+    return protocol::command_error_display(error);
+}
 
 // A command's error, or nothing when it succeeded.
 template <class CommandResult>
@@ -125,7 +127,8 @@ TEST_F(TransferCommands, ExportToAnUnwritablePathNamesThatPath) {
     app.push_dialog_answer(target.string());
     const auto exported = export_config(app, "Hall");
     ASSERT_FALSE(exported.ok());
-    EXPECT_EQ(message_of(exported.error()), "io error on " + target.string() + ": No such file or directory (os error 2)");
+    EXPECT_EQ(message_of(exported.error()),
+              "io error on " + target.string() + ": No such file or directory (os error 2)");
     EXPECT_TRUE(payload_of(exported.error()).starts_with(R"({"code":"internal",)"));
 }
 
@@ -176,7 +179,8 @@ TEST_F(TransferCommands, ImportOfSevenChannelsIsAParseError) {
     ASSERT_FALSE(imported.ok());
     EXPECT_TRUE(payload_of(imported.error()).starts_with(R"({"code":"internal",)"));
     const std::string message = message_of(imported.error());
-    EXPECT_TRUE(message.starts_with("could not parse " + source.string() + ": invalid length 7, expected an array of length 8 at line 1 column "))
+    EXPECT_TRUE(message.starts_with("could not parse " + source.string() +
+                                    ": invalid length 7, expected an array of length 8 at line 1 column "))
         << message;
 }
 
@@ -198,7 +202,7 @@ TEST_F(TransferCommands, LegacyImportConverts) {
     const std::string name = "Altanlage ";
     std::copy(name.begin(), name.end(), image.begin() + legacy_config::NAME_FIELD_OFFSET);
     for (std::size_t index = 0; index < 8; ++index) {
-        image[legacy_config::CHANNEL_RECORDS_OFFSET + 8 * index + 0] = 1;                       // direct
+        image[legacy_config::CHANNEL_RECORDS_OFFSET + 8 * index + 0] = 1;  // direct
         image[legacy_config::CHANNEL_RECORDS_OFFSET + 8 * index + 1] = static_cast<char>(1u << index);
         image[legacy_config::CHANNEL_RECORDS_OFFSET + 8 * index + 7] = index == 2 ? '\xFF' : '\x01';
     }
@@ -273,7 +277,8 @@ TEST_F(TransferCommands, ANamedPipeOrADevicePickedInAnImportDialogIsRefusedAtOnc
         {"import_legacy_config", &import_legacy_config, "cfg"},
     };
     for (const auto& command : cases) {
-        const test_support::NamedPipe pipe(outside / (std::string("pipe-") + command.command + "." + command.extension));
+        const test_support::NamedPipe pipe(outside /
+                                           (std::string("pipe-") + command.command + "." + command.extension));
         app.push_dialog_answer(pipe.path().string());
         const auto from_pipe = test_support::answer_within(10s, pipe, [&] { return command.import(app); });
         ASSERT_TRUE(from_pipe.has_value()) << command.command;

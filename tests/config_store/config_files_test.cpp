@@ -94,7 +94,8 @@ TEST_F(ConfigFiles, SaveReplacesTheWholeFile) {
     ASSERT_TRUE(write_config_file(directory, "Pump", sample("a much longer module name than the next one")).ok());
     ASSERT_TRUE(write_config_file(directory, "Pump", sample("short", 9)).ok());
     EXPECT_EQ(entries(directory), std::vector<std::string>{"Pump.json"});
-    EXPECT_EQ(read_text(directory / "Pump.json"), protocol::stored_config_to_pretty_json(with_version(sample("short", 9), 1)));
+    EXPECT_EQ(read_text(directory / "Pump.json"),
+              protocol::stored_config_to_pretty_json(with_version(sample("short", 9), 1)));
     const auto listed = list_config_files(directory);
     ASSERT_TRUE(listed.ok());
     ASSERT_EQ(listed->size(), 1u);
@@ -112,7 +113,8 @@ TEST_F(ConfigFiles, ReadKeepsTheStoredVersion) {
 TEST_F(ConfigFiles, NameRulesComeBeforeTheDisk) {
     // No directory exists: a refused name must fail on the name, and nothing may be created.
     for (const char* name : {"", "   ", "\t"}) {
-        EXPECT_TRUE(std::holds_alternative<protocol::ConfigEmptyName>(write_config_file(directory, name, sample("x")).error()));
+        EXPECT_TRUE(
+            std::holds_alternative<protocol::ConfigEmptyName>(write_config_file(directory, name, sample("x")).error()));
         EXPECT_TRUE(std::holds_alternative<protocol::ConfigEmptyName>(read_config_file(directory, name).error()));
         EXPECT_TRUE(std::holds_alternative<protocol::ConfigEmptyName>(delete_config_file(directory, name).error()));
     }
@@ -155,8 +157,10 @@ TEST_F(ConfigFiles, ParseErrorsNameThePathAndPosition) {
     } cases[] = {
         {"empty", "", "EOF while parsing a value at line 1 column 0"},
         {"bom", "\xEF\xBB\xBF{}", "expected value at line 1 column 1"},
-        {"no-watchdog", without_watchdog(), "missing field `watchdog` at line 1 column " + std::to_string(without_watchdog().size())},
-        {"trailing", protocol::stored_config_to_pretty_json(sample("x")) + "\nx", "trailing characters at line 115 column 1"},
+        {"no-watchdog", without_watchdog(),
+         "missing field `watchdog` at line 1 column " + std::to_string(without_watchdog().size())},
+        {"trailing", protocol::stored_config_to_pretty_json(sample("x")) + "\nx",
+         "trailing characters at line 115 column 1"},
     };
     for (const auto& parse_case : cases) {
         write_text(directory / (std::string(parse_case.name) + ".json"), parse_case.content);

@@ -175,9 +175,11 @@ TEST(ConfigList, SortRules) {
     } cases[] = {
         {"empty", {}, {}},
         {"newest first", {{"a", 1}, {"b", 3}, {"c", 2}}, {"b", "c", "a"}},
-        {"undated last, in their order", {{"u1", std::nullopt}, {"a", 5}, {"u2", std::nullopt}, {"b", 0}},
+        {"undated last, in their order",
+         {{"u1", std::nullopt}, {"a", 5}, {"u2", std::nullopt}, {"b", 0}},
          {"a", "b", "u1", "u2"}},
-        {"equal times keep their order, the name is no key", {{"z", 7}, {"a", 7}, {"m", 9}, {"b", 7}},
+        {"equal times keep their order, the name is no key",
+         {{"z", 7}, {"a", 7}, {"m", 9}, {"b", 7}},
          {"m", "z", "a", "b"}},
         {"0 is a time", {{"none", std::nullopt}, {"zero", 0}}, {"zero", "none"}},
         {"64-bit times", {{"small", 1}, {"huge", UINT64_MAX}}, {"huge", "small"}},
@@ -193,10 +195,10 @@ TEST(ConfigList, Json) {
     EXPECT_EQ(config_infos_to_json({}), "[]");
     EXPECT_EQ(config_infos_to_json({{"Line 2", 1734170000123}, {"old", std::nullopt}}),
               R"([{"name":"Line 2","saved_at_ms":1734170000123},{"name":"old","saved_at_ms":null}])");
-    EXPECT_EQ(config_infos_to_json({{"a\"b\\c\x01\xC3\xBC", 0}}),
-              R"([{"name":"a\"b\\c\u0001ü","saved_at_ms":0}])");
+    EXPECT_EQ(config_infos_to_json({{"a\"b\\c\x01\xC3\xBC", 0}}), R"([{"name":"a\"b\\c\u0001ü","saved_at_ms":0}])");
 
-    const auto passed_on = config_list_to_json(err(protocol::CommandError{protocol::ConfigDirUnresolved{"unknown path"}}));
+    const auto passed_on =
+        config_list_to_json(err(protocol::CommandError{protocol::ConfigDirUnresolved{"unknown path"}}));
     ASSERT_FALSE(passed_on.ok());
     EXPECT_EQ(passed_on.error(), protocol::CommandError{protocol::ConfigDirUnresolved{"unknown path"}});
     const auto answered = config_list_to_json(std::vector<ConfigInfo>{{"x", 5}});

@@ -291,9 +291,9 @@ TEST_F(FlashFirmwareTest, ThreeRecordsAreSentAfterTheBootLoaderAnswersWithProgre
 
 TEST_F(FlashFirmwareTest, CrLfLinesGoOutWithoutTheFilesCrAndEveryAcknowledgementCounts) {
     // Every byte of the acknowledgement set, the ready byte included, takes a record.
-    install_boot_loader(answering({SimRecordAnswer::with_byte(0xE0), SimRecordAnswer::with_byte(0xE1),
-                                     SimRecordAnswer::with_byte(0xE7), SimRecordAnswer::with_byte(0xED),
-                                     SimRecordAnswer::with_byte(READY_BYTE)}));
+    install_boot_loader(
+        answering({SimRecordAnswer::with_byte(0xE0), SimRecordAnswer::with_byte(0xE1), SimRecordAnswer::with_byte(0xE7),
+                   SimRecordAnswer::with_byte(0xED), SimRecordAnswer::with_byte(READY_BYTE)}));
     connect();
     choose_file(":01\r\n:02\r\n:03\r\n:04\r\n:05");
 
@@ -487,7 +487,9 @@ TEST_F(FlashFirmwareTest, APortTakenByAnotherProgramAfterTheLinkClosedGivesCould
 TEST_F(FlashFirmwareTest, ASendHeldByXoffEndsWhenTheUploadTakesThePort) {
     install_boot_loader({});
     connect();
-    module_.send_raw("\x13" "Vheld\r");
+    module_.send_raw(
+        "\x13"
+        "Vheld\r");
     ASSERT_TRUE(app_.wait_for_event("serial://line", 2s, std::string(R"j("Vheld")j")));
     const auto connection = state_->slot;  // read after connect answered: nothing else touches the slot
     ASSERT_TRUE(connection);

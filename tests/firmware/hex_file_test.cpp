@@ -2,8 +2,8 @@
 
 #include <fstream>
 #include <optional>
-#include <stdexcept>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 

@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> bytes(data, size);
     const std::string encoded = encode_nibbles(bytes);
     const auto round_trip = decode_nibbles(encoded);
-    fuzz::require(round_trip.ok() && std::equal(round_trip.value().begin(), round_trip.value().end(),
-                                                bytes.begin(), bytes.end()),
-                  "decode(encode(bytes)) == bytes");
+    fuzz::require(
+        round_trip.ok() && std::equal(round_trip.value().begin(), round_trip.value().end(), bytes.begin(), bytes.end()),
+        "decode(encode(bytes)) == bytes");
 
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto decoded = decode_nibbles(text);

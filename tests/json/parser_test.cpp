@@ -148,14 +148,12 @@ TEST(ParseValue, NestingIsBoundedWithoutExhaustingTheStack) {
     const std::string deepest_allowed = std::string(127, '[') + std::string(127, ']');
     EXPECT_TRUE(parse_value(deepest_allowed));
     EXPECT_EQ(outcome(std::string(128, '[')), "recursion limit exceeded at line 1 column 128");
-    EXPECT_EQ(outcome(std::string(64, '[') + std::string(64, '{')),
-              "key must be a string at line 1 column 66");
+    EXPECT_EQ(outcome(std::string(64, '[') + std::string(64, '{')), "key must be a string at line 1 column 66");
     std::string objects;
     for (int i = 0; i < 64; ++i) {
         objects += "{\"\":";
     }
-    EXPECT_EQ(outcome(std::string(64, '[') + objects),
-              "recursion limit exceeded at line 1 column 317");
+    EXPECT_EQ(outcome(std::string(64, '[') + objects), "recursion limit exceeded at line 1 column 317");
     EXPECT_EQ(outcome(std::string(100'000, '[')), "recursion limit exceeded at line 1 column 128");
 }
 

@@ -88,8 +88,8 @@ TEST(WriteString, WritesIllFormedUtf8AsReplacementCharacters) {
 Value sample() {
     return Value(Object{
         {"zeta", Value(nullptr)},
-        {"list", Value(Array{Value(true), Value(false), Value::from_unsigned(7),
-                             Value(Number::from_signed(-3)), Value(Number::from_float(1.5))})},
+        {"list", Value(Array{Value(true), Value(false), Value::from_unsigned(7), Value(Number::from_signed(-3)),
+                             Value(Number::from_float(1.5))})},
         {"empty_list", Value(Array{})},
         {"empty_object", Value(Object{})},
         {"nested", Value(Object{{"text", Value("a\"b")}, {"whole", Value(Number::from_float(100.0))}})},
@@ -97,9 +97,8 @@ Value sample() {
 }
 
 TEST(WriteCompact, NoWhiteSpaceMembersInBuiltOrder) {
-    EXPECT_EQ(to_compact(sample()),
-              R"({"zeta":null,"list":[true,false,7,-3,1.5],"empty_list":[],"empty_object":{},)"
-              R"("nested":{"text":"a\"b","whole":100.0}})");
+    EXPECT_EQ(to_compact(sample()), R"({"zeta":null,"list":[true,false,7,-3,1.5],"empty_list":[],"empty_object":{},)"
+                                    R"("nested":{"text":"a\"b","whole":100.0}})");
 }
 
 TEST(WriteCompact, FloatsStayFloats) {

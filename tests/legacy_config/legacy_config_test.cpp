@@ -42,7 +42,8 @@ struct Image {
 };
 
 TEST(LegacyConfig, OnlyTheExactLengthIsAccepted) {
-    for (const std::size_t size : {std::size_t{0}, std::size_t{12}, std::size_t{984}, std::size_t{986}, std::size_t{4096}}) {
+    for (const std::size_t size :
+         {std::size_t{0}, std::size_t{12}, std::size_t{984}, std::size_t{986}, std::size_t{4096}}) {
         const std::vector<std::uint8_t> bytes(size, 0);
         const auto parsed = parse_legacy_config(bytes);
         ASSERT_FALSE(parsed.ok()) << size;
@@ -165,7 +166,9 @@ struct NameCase {
     std::string expected;
 };
 
-std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> bytes_of(std::string_view text) {
+    return {text.begin(), text.end()};
+}
 
 TEST(LegacyConfig, NameField) {
     // A case a line, as laid out by hand.

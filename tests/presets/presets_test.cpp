@@ -55,16 +55,16 @@ TEST(Presets, Contents) {
     const auto& direct = table[1].config;
     for (std::size_t index = 0; index < 8; ++index) {
         EXPECT_EQ(direct.channels[index],
-                  (protocol::Channel{Func::Direct, static_cast<std::uint8_t>(1u << index), {0, TimeBase::S},
-                                     {0, TimeBase::S}, 0}));
+                  (protocol::Channel{
+                      Func::Direct, static_cast<std::uint8_t>(1u << index), {0, TimeBase::S}, {0, TimeBase::S}, 0}));
     }
 
     const auto& timed = table[2].config;
     EXPECT_EQ(timed.module_name, "Test - _8down");
     for (std::size_t index = 0; index < 8; ++index) {
         EXPECT_EQ(timed.channels[index],
-                  (protocol::Channel{Func::Period, 0, {static_cast<std::uint8_t>(8 - index), TimeBase::S},
-                                     {10, TimeBase::S}, 0}));
+                  (protocol::Channel{
+                      Func::Period, 0, {static_cast<std::uint8_t>(8 - index), TimeBase::S}, {10, TimeBase::S}, 0}));
     }
 }
 
@@ -89,10 +89,14 @@ TEST(Presets, UnknownIdsKeepTheNameAsGiven) {
         std::string payload;
     };
     const Case cases[] = {
-        {"Default", R"({"code":"preset_not_found","message":"preset \"Default\" not found","values":{"name":"Default"}})"},
-        {"DEFAULT", R"({"code":"preset_not_found","message":"preset \"DEFAULT\" not found","values":{"name":"DEFAULT"}})"},
-        {" default", R"({"code":"preset_not_found","message":"preset \" default\" not found","values":{"name":" default"}})"},
-        {"default ", R"({"code":"preset_not_found","message":"preset \"default \" not found","values":{"name":"default "}})"},
+        {"Default",
+         R"({"code":"preset_not_found","message":"preset \"Default\" not found","values":{"name":"Default"}})"},
+        {"DEFAULT",
+         R"({"code":"preset_not_found","message":"preset \"DEFAULT\" not found","values":{"name":"DEFAULT"}})"},
+        {" default",
+         R"({"code":"preset_not_found","message":"preset \" default\" not found","values":{"name":" default"}})"},
+        {"default ",
+         R"({"code":"preset_not_found","message":"preset \"default \" not found","values":{"name":"default "}})"},
         {"", R"({"code":"preset_not_found","message":"preset \"\" not found","values":{"name":""}})"},
         // The message shows the quote escaped inside the quoted form; the value holds it plain.
         {"a\"b", R"({"code":"preset_not_found","message":"preset \"a\\\"b\" not found","values":{"name":"a\"b"}})"},

@@ -35,11 +35,14 @@ std::string outcome(const Result<T, std::string>& result) {
 
 TEST(ArgumentReaders, MissingKeysAndNonObjects) {
     const std::vector<Case> cases = {
-        {"{}", "invalid args `watchdog` for command `write_watchdog`: command write_watchdog missing required key watchdog"},
+        {"{}",
+         "invalid args `watchdog` for command `write_watchdog`: command write_watchdog missing required key watchdog"},
         {R"({"Watchdog":[1,2]})",
          "invalid args `watchdog` for command `write_watchdog`: command write_watchdog missing required key watchdog"},
-        {"[[1,2]]", "invalid args `watchdog` for command `write_watchdog`: command write_watchdog missing required key watchdog"},
-        {"null", "invalid args `watchdog` for command `write_watchdog`: command write_watchdog missing required key watchdog"},
+        {"[[1,2]]",
+         "invalid args `watchdog` for command `write_watchdog`: command write_watchdog missing required key watchdog"},
+        {"null",
+         "invalid args `watchdog` for command `write_watchdog`: command write_watchdog missing required key watchdog"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(outcome(read_watchdog_argument(args(c.args), "write_watchdog")), c.expected) << c.args;
@@ -107,7 +110,8 @@ TEST(ArgumentReaders, DirtyFlags) {
     const std::vector<Case> cases = {
         {R"({"dirty":[true,false,false,false,false,false,false,true]})", "ok"},
         {R"({"dirty":null})", prefix + "invalid type: null, expected an array of length 8"},
-        {R"({"dirty":[true,true,true,true,true,true,true]})", prefix + "invalid length 7, expected an array of length 8"},
+        {R"({"dirty":[true,true,true,true,true,true,true]})",
+         prefix + "invalid length 7, expected an array of length 8"},
         {R"({"dirty":[true,true,true,true,true,true,true,true,true]})",
          prefix + "invalid length 9, expected fewer elements in array"},
         {R"({"dirty":[true,1,true,true,true,true,true,true]})",
@@ -117,8 +121,8 @@ TEST(ArgumentReaders, DirtyFlags) {
     for (const auto& c : cases) {
         EXPECT_EQ(outcome(read_dirty_argument(args(c.args), "write_channels")), c.expected) << c.args;
     }
-    const auto flags = read_dirty_argument(args(R"({"dirty":[true,false,false,false,false,false,false,true]})"),
-                                           "write_channels");
+    const auto flags =
+        read_dirty_argument(args(R"({"dirty":[true,false,false,false,false,false,false,true]})"), "write_channels");
     EXPECT_EQ(flags.value(), (std::array<bool, 8>{true, false, false, false, false, false, false, true}));
 }
 

@@ -10,9 +10,8 @@ namespace relvo::protocol {
 namespace {
 
 TEST(CommandErrorPayload, WrappedSerialAndStoreErrorsKeepTheirPayload) {
-    const SerialError serial_errors[] = {
-        NotConnected{}, AlreadyConnected{"COM3"}, CouldNotOpen{"COM3", "busy"},
-        WriteFailed{IoError::of_kind(io_kind::WRITE_ZERO)}};
+    const SerialError serial_errors[] = {NotConnected{}, AlreadyConnected{"COM3"}, CouldNotOpen{"COM3", "busy"},
+                                         WriteFailed{IoError::of_kind(io_kind::WRITE_ZERO)}};
     for (const auto& serial : serial_errors) {
         const CommandError wrapped = serial;
         EXPECT_EQ(command_error_payload(wrapped), serial_error_payload(serial));

@@ -91,8 +91,7 @@ TEST(BuildRenameCommand, RefusesACarriageReturnAnywhere) {
         ASSERT_FALSE(built.ok()) << name;
         EXPECT_EQ(built.error(), ProtocolError(NameContainsCr{name}));
     }
-    EXPECT_EQ(protocol_error_display(build_rename_command("a\rb").error()),
-              "module name \"a\\rb\" contains a CR");
+    EXPECT_EQ(protocol_error_display(build_rename_command("a\rb").error()), "module name \"a\\rb\" contains a CR");
 }
 
 }  // namespace

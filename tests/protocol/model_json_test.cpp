@@ -94,7 +94,8 @@ TEST(ChannelJson, ObjectForm) {
              "unknown variant `Direct`, expected one of " + FUNC_NAMES},
             {R"({"func":"direct" "inputs":1})", "expected `,` or `}` at line 1 column 18",
              "parse: expected `,` or `}` at line 1 column 18"},
-            {R"({"func":"direct",})", "trailing comma at line 1 column 18", "parse: trailing comma at line 1 column 18"},
+            {R"({"func":"direct",})", "trailing comma at line 1 column 18",
+             "parse: trailing comma at line 1 column 18"},
             {R"({"func")", "EOF while parsing an object at line 1 column 7",
              "parse: EOF while parsing an object at line 1 column 7"},
             {R"({"comment":[1,]})", "expected value at line 1 column 15", "parse: trailing comma at line 1 column 15"},
@@ -240,7 +241,8 @@ TEST(WatchdogJson, BothForms) {
              R"(ok {"timeout_tenths":0,"outputs":255})"},
             {"[30]", "invalid length 1, expected struct Watchdog with 2 elements at line 1 column 4",
              "invalid length 1, expected struct Watchdog with 2 elements"},
-            {"[30,1,0]", "trailing characters at line 1 column 7", "invalid length 3, expected fewer elements in array"},
+            {"[30,1,0]", "trailing characters at line 1 column 7",
+             "invalid length 3, expected fewer elements in array"},
             {R"({"timeout_tenths":30})", "missing field `outputs` at line 1 column 21", "missing field `outputs`"},
             {"true", "invalid type: boolean `true`, expected struct Watchdog at line 1 column 4",
              "invalid type: boolean `true`, expected struct Watchdog"},
@@ -261,7 +263,8 @@ TEST(ChannelListJson, ExactlyEightChannels) {
     std::string eight_written = "ok [";
     for (int i = 0; i < 8; ++i) {
         eight_written += i > 0 ? "," : "";
-        eight_written += R"({"func":"null","inputs":0,"t1":{"value":0,"base":"s"},"t2":{"value":0,"base":"s"},"negate":0})";
+        eight_written +=
+            R"({"func":"null","inputs":0,"t1":{"value":0,"base":"s"},"t2":{"value":0,"base":"s"},"negate":0})";
     }
     eight_written += "]";
     std::string nine_trailing_comma = channel_list(8);
@@ -314,7 +317,8 @@ TEST(ModelJsonWriters, CompactForms) {
     EXPECT_EQ(out, R"({"timeout_tenths":0,"outputs":0})");
     out.clear();
     channel_to_json(out, Channel{Func::Blink, 5, {10, TimeBase::Ms}, {3, TimeBase::S}, 4});
-    EXPECT_EQ(out, R"({"func":"blink","inputs":5,"t1":{"value":10,"base":"ms"},"t2":{"value":3,"base":"s"},"negate":4})");
+    EXPECT_EQ(out,
+              R"({"func":"blink","inputs":5,"t1":{"value":10,"base":"ms"},"t2":{"value":3,"base":"s"},"negate":4})");
     out = "x";
     time_to_json(out, Time{255, TimeBase::H});
     EXPECT_EQ(out, R"(x{"value":255,"base":"h"})");
@@ -351,9 +355,11 @@ TEST(ModelJsonWriters, PrettyForms) {
 TEST(ModelJsonWriters, EveryFunctionAndBaseReadsBackFromEveryForm) {
     for (std::uint8_t func = 0; func <= FUNC_MAX; ++func) {
         for (std::uint8_t base = 0; base <= TIME_BASE_MAX; ++base) {
-            const Channel channel{static_cast<Func>(func), static_cast<std::uint8_t>(0xA5 ^ func),
+            const Channel channel{static_cast<Func>(func),
+                                  static_cast<std::uint8_t>(0xA5 ^ func),
                                   {static_cast<std::uint8_t>(func * 31), static_cast<TimeBase>(base)},
-                                  {255, static_cast<TimeBase>(TIME_BASE_MAX - base)}, static_cast<std::uint8_t>(base)};
+                                  {255, static_cast<TimeBase>(TIME_BASE_MAX - base)},
+                                  static_cast<std::uint8_t>(base)};
             std::string compact;
             channel_to_json(compact, channel);
             std::string pretty;

@@ -59,8 +59,7 @@ TEST(ParseModuleLine, DecodesEveryReply) {
     };
     for (const auto& c : cases) {
         const auto decoded = parse_module_line(c.line);
-        ASSERT_TRUE(decoded.ok()) << testing::PrintToString(c.line) << ": "
-                                  << protocol_error_display(decoded.error());
+        ASSERT_TRUE(decoded.ok()) << testing::PrintToString(c.line) << ": " << protocol_error_display(decoded.error());
         EXPECT_EQ(decoded.value(), c.message) << testing::PrintToString(c.line);
     }
 }
@@ -108,8 +107,8 @@ TEST(ParseModuleLine, ReportsEachFaultWithItsText) {
         {"Z0@I@@@@@@@@@@@@@@", "malformed Z response: unknown function code 9"},
         {"Z0OO@@@@@@@@@@@@@@", "malformed Z response: unknown function code 255"},
         {"Z0@@@@@@@D@@@@@@@@", "malformed Z response: unknown time base 4"},
-        {"Z0@@@@@@@@@@@E@@@@", "malformed Z response: unknown time base 5"},    // t2 base
-        {"Z0@@@@@@@D@@@E@@@@", "malformed Z response: unknown time base 4"},    // t1 base first
+        {"Z0@@@@@@@@@@@E@@@@", "malformed Z response: unknown time base 5"},      // t2 base
+        {"Z0@@@@@@@D@@@E@@@@", "malformed Z response: unknown time base 4"},      // t1 base first
         {"Z0@I@@@@@D@@@@@@@@", "malformed Z response: unknown function code 9"},  // func before base
         {"\xE9", "unknown response opcode '\u00e9'"},
         {"\x85IBA", "unknown response opcode '\\u{85}'"},
@@ -146,7 +145,8 @@ TEST(ParseModuleLine, ReadsBackEveryWrittenChannel) {
     for (unsigned index = 0; index <= 7; ++index) {
         for (unsigned func = 0; func <= FUNC_MAX; ++func) {
             for (unsigned base = 0; base <= TIME_BASE_MAX; ++base) {
-                const Channel channel{static_cast<Func>(func), static_cast<std::uint8_t>(0x11 * index),
+                const Channel channel{static_cast<Func>(func),
+                                      static_cast<std::uint8_t>(0x11 * index),
                                       {static_cast<std::uint8_t>(func * 31), static_cast<TimeBase>(base)},
                                       {static_cast<std::uint8_t>(255 - func), static_cast<TimeBase>(3 - base)},
                                       static_cast<std::uint8_t>(~index)};

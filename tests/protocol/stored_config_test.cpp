@@ -32,9 +32,11 @@ StoredConfig varied_config() {
     config.module_name = "Halle \"3\" \\ Nord\t\xC3\xBC\x01 \xF0\x9F\x98\x80";
     for (std::size_t i = 0; i < CHANNEL_COUNT; ++i) {
         const auto n = static_cast<std::uint8_t>(i);
-        config.channels[i] = Channel{static_cast<Func>(i + 1), static_cast<std::uint8_t>(1u << i),
+        config.channels[i] = Channel{static_cast<Func>(i + 1),
+                                     static_cast<std::uint8_t>(1u << i),
                                      {static_cast<std::uint8_t>(n * 36), static_cast<TimeBase>(i % 4)},
-                                     {255, static_cast<TimeBase>(3 - i % 4)}, static_cast<std::uint8_t>(0xFF - n)};
+                                     {255, static_cast<TimeBase>(3 - i % 4)},
+                                     static_cast<std::uint8_t>(0xFF - n)};
     }
     config.watchdog = Watchdog{250, 0x81};
     return config;
@@ -57,7 +59,9 @@ std::string outcome(const Result<StoredConfig, std::string>& result) {
     return result ? "ok " + stored_config_to_json(result.value()) : result.error();
 }
 
-std::string from_text(std::string_view text) { return outcome(stored_config_from_json_text(text)); }
+std::string from_text(std::string_view text) {
+    return outcome(stored_config_from_json_text(text));
+}
 
 std::string from_value_text(std::string_view text) {
     auto parsed = json::parse_value(text);
@@ -106,7 +110,9 @@ TEST(StoredConfigText, ModuleNameEscapesAndReadsBackUnchanged) {
     StoredConfig config = default_config();
     config.module_name = "a\"b\\c\td\xC3\xBC";
     const std::string pretty = stored_config_to_pretty_json(config);
-    EXPECT_NE(pretty.find(R"("module_name": "a\"b\\c\td)" "\xC3\xBC\","), std::string::npos);
+    EXPECT_NE(pretty.find(R"("module_name": "a\"b\\c\td)"
+                          "\xC3\xBC\","),
+              std::string::npos);
     EXPECT_EQ(stored_config_from_json_text(pretty).value(), config);
 }
 
@@ -146,14 +152,17 @@ TEST(StoredConfigBytes, FileEdgeCases) {
          replaced(ok_default, "\"version\":1", "\"version\":7")},
         {"version 256", replaced(golden, "\"version\": 1", "\"version\": 256"),
          "invalid value: integer `256`, expected u8 at line 2 column 16"},
-        {"extra member", replaced(golden, "{\n  \"version\"", "{\n  \"comment\": {\"by\": [\"me\", null]},\n  \"version\""),
+        {"extra member",
+         replaced(golden, "{\n  \"version\"", "{\n  \"comment\": {\"by\": [\"me\", null]},\n  \"version\""),
          ok_default},
-        {"nine channels", replaced(golden, "\n  ],", ninth_channel + "\n  ],"), "trailing characters at line 109 column 5"},
+        {"nine channels", replaced(golden, "\n  ],", ninth_channel + "\n  ],"),
+         "trailing characters at line 109 column 5"},
         {"nine channels, last comma", replaced(golden, "\n  ],", ",\n  ],"), "trailing comma at line 109 column 3"},
         {"no watchdog", replaced(golden, golden.substr(golden.find("],\n  \"watchdog\"")), "]\n}"),
          "missing field `watchdog` at line 110 column 1"},
         {"neither version nor watchdog",
-         replaced(replaced(golden, "\"version\": 1,\n  ", ""), golden.substr(golden.find("],\n  \"watchdog\"")), "]\n}"),
+         replaced(replaced(golden, "\"version\": 1,\n  ", ""), golden.substr(golden.find("],\n  \"watchdog\"")),
+                  "]\n}"),
          "missing field `version` at line 109 column 1"},
         {"a channel list too short", R"({"module_name":"A","channels":[]})",
          "invalid length 0, expected an array of length 8 at line 1 column 32"},
@@ -169,7 +178,8 @@ TEST(StoredConfigBytes, FileEdgeCases) {
          "invalid length 2, expected struct StoredConfig with 4 elements at line 1 column 8"},
         {"array form, five elements", R"([1, "A", [], 0, 0])",
          "invalid length 0, expected an array of length 8 at line 1 column 11"},
-        {"not a record", R"("config")", "invalid type: string \"config\", expected struct StoredConfig at line 1 column 8"},
+        {"not a record", R"("config")",
+         "invalid type: string \"config\", expected struct StoredConfig at line 1 column 8"},
         {"deep nesting", std::string(100'000, '['), "invalid type: sequence, expected u8 at line 1 column 1"},
         {"deep nesting in a skipped member", "{\"x\":" + std::string(100'000, '['),
          "EOF while parsing a list at line 1 column 100005"},
@@ -188,10 +198,14 @@ TEST(StoredConfigValue, ArgumentEdgeCases) {
     };
     const std::vector<Case> cases = {
         {"compact form", compact, "ok " + compact},
-        {"array form", "[1, \"A\", " + default_channels_json() + ", [0, 0]]", "ok " + replaced(compact, "Default", "A")},
+        {"array form", "[1, \"A\", " + default_channels_json() + ", [0, 0]]",
+         "ok " + replaced(compact, "Default", "A")},
         {"nine channels", replaced(compact, "]", R"(,["null",0,[0,"s"],[0,"s"],0]])"),
          "invalid length 9, expected fewer elements in array"},
-        {"seven channels", replaced(compact, R"({"func":"null","inputs":0,"t1":{"value":0,"base":"s"},"t2":{"value":0,"base":"s"},"negate":0},)", ""),
+        {"seven channels",
+         replaced(compact,
+                  R"({"func":"null","inputs":0,"t1":{"value":0,"base":"s"},"t2":{"value":0,"base":"s"},"negate":0},)",
+                  ""),
          "invalid length 7, expected an array of length 8"},
         {"module name 5", replaced(compact, "\"Default\"", "5"), "invalid type: integer `5`, expected a string"},
         // Members in ascending key order: "channels" is read before "module_name" and "version".

@@ -50,19 +50,22 @@ TEST(AsyncMutex, WaitersAreServedInArrivalOrder) {
     std::promise<void> all_done;
     std::atomic<int> finished{0};
     for (int i = 0; i < WAITER_COUNT; ++i) {
-        asio::co_spawn(runtime.executor(), [&, i]() -> asio::awaitable<void> {
-            auto guard = co_await mutex.async_lock();
-            {
-                const std::lock_guard lock(order_mutex);
-                grants.push_back(i);
-            }
-            // Hold the lock across a suspension so a late arrival would have a chance to barge in.
-            co_await relvo::runtime::sleep_for(100us);
-            guard.release();
-            if (++finished == WAITER_COUNT) {
-                all_done.set_value();
-            }
-        }, asio::detached);
+        asio::co_spawn(
+            runtime.executor(),
+            [&, i]() -> asio::awaitable<void> {
+                auto guard = co_await mutex.async_lock();
+                {
+                    const std::lock_guard lock(order_mutex);
+                    grants.push_back(i);
+                }
+                // Hold the lock across a suspension so a late arrival would have a chance to barge in.
+                co_await relvo::runtime::sleep_for(100us);
+                guard.release();
+                if (++finished == WAITER_COUNT) {
+                    all_done.set_value();
+                }
+            },
+            asio::detached);
         // Arrival order is made certain by waiting until each task is queued before starting the next.
         ASSERT_TRUE(eventually([&] { return mutex.waiting_count() == static_cast<std::size_t>(i + 1); }));
     }
@@ -83,11 +86,14 @@ TEST(AsyncMutex, UnlockHandsTheLockToTheFirstWaiterWithoutAGap) {
     ASSERT_TRUE(holder.has_value());
     std::promise<void> got_it;
     std::promise<void> may_release;
-    asio::co_spawn(runtime.executor(), [&]() -> asio::awaitable<void> {
-        auto guard = co_await mutex.async_lock();
-        got_it.set_value();
-        may_release.get_future().wait();
-    }, asio::detached);
+    asio::co_spawn(
+        runtime.executor(),
+        [&]() -> asio::awaitable<void> {
+            auto guard = co_await mutex.async_lock();
+            got_it.set_value();
+            may_release.get_future().wait();
+        },
+        asio::detached);
     ASSERT_TRUE(eventually([&] { return mutex.waiting_count() == 1; }));
 
     holder.reset();
@@ -110,23 +116,26 @@ TEST(AsyncMutex, ExcludesUnderContentionOfManyThreads) {
     std::atomic<int> finished{0};
     std::promise<void> done;
     for (int t = 0; t < TASK_COUNT; ++t) {
-        asio::co_spawn(runtime.executor(), [&]() -> asio::awaitable<void> {
-            for (int r = 0; r < ROUNDS; ++r) {
-                auto guard = co_await mutex.async_lock();
-                if (++inside != 1) {
-                    ++overlaps;
+        asio::co_spawn(
+            runtime.executor(),
+            [&]() -> asio::awaitable<void> {
+                for (int r = 0; r < ROUNDS; ++r) {
+                    auto guard = co_await mutex.async_lock();
+                    if (++inside != 1) {
+                        ++overlaps;
+                    }
+                    const long seen = counter;
+                    if (r % 8 == 0) {
+                        co_await asio::post(asio::use_awaitable);  // move to another worker while holding it
+                    }
+                    counter = seen + 1;
+                    --inside;
                 }
-                const long seen = counter;
-                if (r % 8 == 0) {
-                    co_await asio::post(asio::use_awaitable);  // move to another worker while holding it
+                if (++finished == TASK_COUNT) {
+                    done.set_value();
                 }
-                counter = seen + 1;
-                --inside;
-            }
-            if (++finished == TASK_COUNT) {
-                done.set_value();
-            }
-        }, asio::detached);
+            },
+            asio::detached);
     }
     ASSERT_EQ(done.get_future().wait_for(20s), std::future_status::ready);
     EXPECT_EQ(overlaps.load(), 0);

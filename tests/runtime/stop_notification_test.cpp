@@ -30,10 +30,13 @@ struct Fixture {
     std::future<void> start_wait() {
         auto done = std::make_shared<std::promise<void>>();
         auto future = done->get_future();
-        asio::co_spawn(strand, [this, done]() -> asio::awaitable<void> {
-            co_await stop.async_wait();
-            done->set_value();
-        }, asio::detached);
+        asio::co_spawn(
+            strand,
+            [this, done]() -> asio::awaitable<void> {
+                co_await stop.async_wait();
+                done->set_value();
+            },
+            asio::detached);
         return future;
     }
 };

@@ -50,7 +50,9 @@ TEST(SendLine, WithoutAConnectionFailsAndWritesNothing) {
 
 TEST(SendLine, WritesTheBytesUnchangedThenCR) {
     ConnectedQuietLink link;
-    const std::string name_line = "nPr\xC3\xBC" "f\nstand";  // UTF-8 and an LF go out as they are
+    const std::string name_line =
+        "nPr\xC3\xBC"
+        "f\nstand";  // UTF-8 and an LF go out as they are
     ASSERT_TRUE(link.run(relvo::serial::send_line(link.state, name_line)).ok());
     ASSERT_TRUE(link.run(relvo::serial::send_line(link.state, "")).ok());
     ASSERT_TRUE(link.run(relvo::serial::send_line(link.state, ">")).ok());
@@ -64,12 +66,15 @@ TEST(SendLine, ConcurrentSendersNeverMixTheirLines) {
     constexpr int SENDERS = 8;
     constexpr int LINES_EACH = 100;
     for (int sender = 0; sender < SENDERS; ++sender) {
-        asio::co_spawn(link.app.runtime().executor(), [&link, sender]() -> asio::awaitable<void> {
-            for (int i = 0; i < LINES_EACH; ++i) {
-                auto sent = co_await relvo::serial::send_line(link.state, sender_line(sender, i));
-                EXPECT_TRUE(sent.ok());
-            }
-        }, asio::detached);
+        asio::co_spawn(
+            link.app.runtime().executor(),
+            [&link, sender]() -> asio::awaitable<void> {
+                for (int i = 0; i < LINES_EACH; ++i) {
+                    auto sent = co_await relvo::serial::send_line(link.state, sender_line(sender, i));
+                    EXPECT_TRUE(sent.ok());
+                }
+            },
+            asio::detached);
     }
     ASSERT_TRUE(link.sim.wait_for_lines(1 + SENDERS * LINES_EACH, 10s));
     const auto lines = link.sim.received_lines();
@@ -92,10 +97,13 @@ TEST(SendLine, LinesGoOutInTheOrderTheirSendersBeganToWait) {
     ASSERT_TRUE(link.hold_output_with_xoff());
     std::atomic<int> finished{0};
     auto start_sender = [&](int sender) {
-        asio::co_spawn(link.app.runtime().executor(), [&link, &finished, sender]() -> asio::awaitable<void> {
-            EXPECT_TRUE((co_await relvo::serial::send_line(link.state, sender_line(sender, 0))).ok());
-            ++finished;
-        }, asio::detached);
+        asio::co_spawn(
+            link.app.runtime().executor(),
+            [&link, &finished, sender]() -> asio::awaitable<void> {
+                EXPECT_TRUE((co_await relvo::serial::send_line(link.state, sender_line(sender, 0))).ok());
+                ++finished;
+            },
+            asio::detached);
     };
     start_sender(0);
     // Sender 0 holds the writer lock, its write stalled.

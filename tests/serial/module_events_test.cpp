@@ -59,7 +59,8 @@ TEST(HandleModuleLine, AnIdentityLineNeverCarriesEarlierVersionSerialOrName) {
     }
     const auto identity = app.payloads_of("module://identity");
     ASSERT_EQ(identity.size(), 1u);
-    EXPECT_EQ(identity[0], R"({"model":"E8R","suffix":"B","connector":"8","firmware":"","serial":[0,0,0,0,0,0],"name":""})");
+    EXPECT_EQ(identity[0],
+              R"({"model":"E8R","suffix":"B","connector":"8","firmware":"","serial":[0,0,0,0,0,0],"name":""})");
 }
 
 TEST(WriteProgressToJson, WritesEachKind) {
@@ -84,6 +85,7 @@ TEST(ChannelEventToJson, WritesIndexThenChannel) {
     channel.negate = 0x80;
     std::string out;
     relvo::serial::channel_event_to_json(out, {7, channel});
-    EXPECT_EQ(out,
-              R"({"index":7,"channel":{"func":"cross","inputs":255,"t1":{"value":255,"base":"h"},"t2":{"value":1,"base":"min"},"negate":128}})");
+    EXPECT_EQ(
+        out,
+        R"({"index":7,"channel":{"func":"cross","inputs":255,"t1":{"value":255,"base":"h"},"t2":{"value":1,"base":"min"},"negate":128}})");
 }

@@ -21,16 +21,21 @@ struct MappingCase {
 
 TEST(PortInfoFromSystem, DescribesEachKindOfPort) {
     const std::vector<MappingCase> cases = {
-        {"usb with both texts takes the product", {"/dev/ttyUSB0", PortKind::Usb, "FTDI", "FT232R USB UART"},
+        {"usb with both texts takes the product",
+         {"/dev/ttyUSB0", PortKind::Usb, "FTDI", "FT232R USB UART"},
          PortInfo{"/dev/ttyUSB0", "FT232R USB UART"}},
-        {"usb with manufacturer only", {"/dev/ttyUSB1", PortKind::Usb, "Prolific", std::nullopt},
+        {"usb with manufacturer only",
+         {"/dev/ttyUSB1", PortKind::Usb, "Prolific", std::nullopt},
          PortInfo{"/dev/ttyUSB1", "Prolific"}},
-        {"usb with neither text", {"/dev/ttyACM0", PortKind::Usb, std::nullopt, std::nullopt},
+        {"usb with neither text",
+         {"/dev/ttyACM0", PortKind::Usb, std::nullopt, std::nullopt},
          PortInfo{"/dev/ttyACM0", "USB serial"}},
         {"an empty product still counts", {"/dev/ttyUSB2", PortKind::Usb, "Maker", ""}, PortInfo{"/dev/ttyUSB2", ""}},
-        {"pci has no description", {"/dev/ttyS4", PortKind::Pci, std::nullopt, std::nullopt},
+        {"pci has no description",
+         {"/dev/ttyS4", PortKind::Pci, std::nullopt, std::nullopt},
          PortInfo{"/dev/ttyS4", std::nullopt}},
-        {"bluetooth has no description", {"/dev/rfcomm0", PortKind::Bluetooth, std::nullopt, std::nullopt},
+        {"bluetooth has no description",
+         {"/dev/rfcomm0", PortKind::Bluetooth, std::nullopt, std::nullopt},
          PortInfo{"/dev/rfcomm0", std::nullopt}},
         {"unknown kind is left out", {"/dev/ttyS0", PortKind::Unknown, std::nullopt, std::nullopt}, std::nullopt},
     };
@@ -69,7 +74,8 @@ TEST(ListPorts, KeepsSystemOrderLeavesOutUnknownAndAppendsExtraPorts) {
 TEST(ListPorts, SystemFailureBecomesListPortsFailed) {
     auto infos = relvo::commands::port_infos_from(relvo::err(std::string("Permission denied (os error 13)")), nullptr);
     ASSERT_FALSE(infos.ok());
-    EXPECT_EQ(relvo::protocol::serial_error_display(infos.error()), "could not list ports: Permission denied (os error 13)");
+    EXPECT_EQ(relvo::protocol::serial_error_display(infos.error()),
+              "could not list ports: Permission denied (os error 13)");
 }
 
 TEST(ListPorts, TheRealSystemListCanBeRead) {

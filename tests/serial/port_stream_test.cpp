@@ -102,8 +102,8 @@ TEST(OpenModulePort, FailuresCarryTheNameAndTheSystemText) {
         ASSERT_FALSE(opened.ok()) << c.path;
         EXPECT_EQ(opened.error().port, c.path);
         EXPECT_EQ(opened.error().detail, c.detail) << c.path;
-        auto opened_whole = relvo::serial::open_port_stream(c.path, relvo::serial::FlowControl::None,
-                                                            context.get_executor());
+        auto opened_whole =
+            relvo::serial::open_port_stream(c.path, relvo::serial::FlowControl::None, context.get_executor());
         ASSERT_FALSE(opened_whole.ok()) << c.path;
         EXPECT_EQ(opened_whole.error().port, c.path);
         EXPECT_EQ(opened_whole.error().detail, c.detail) << c.path;
@@ -149,9 +149,7 @@ TEST(OpenModulePort, ThePortStaysTakenUntilBothHalvesAreGone) {
         auto write_half = std::move(stream.write);  // the write half goes first ...
     }
     EXPECT_FALSE(open_port(context, sim.port_path()).ok());  // ... the read half still holds the port
-    {
-        auto read_half = std::move(stream.read);
-    }
+    { auto read_half = std::move(stream.read); }
     // Exclusive mode is cleared before the close: it would otherwise outlive us on the terminal.
     EXPECT_EQ(exclusive_mode(sim.port_path()), 0);
     EXPECT_TRUE(open_port(context, sim.port_path()).ok());

@@ -102,7 +102,7 @@ TEST(SerialReaderTask, StopWinsOverBytesWaitingInThePort) {
     link.block_reader_on_line(json_text("VA"));
     link.sim.send_raw("VA\rVC\r");  // one read: VC is complete in the same buffer
     ASSERT_EQ(link.blocked.get_future().wait_for(2s), std::future_status::ready);
-    link.sim.send_raw("VB\r");      // waits in the port while the reader is busy
+    link.sim.send_raw("VB\r");  // waits in the port while the reader is busy
     std::this_thread::sleep_for(20ms);
     ASSERT_TRUE(link.run(relvo::serial::close_connection(link.state)).ok());
     link.release.set_value();
@@ -112,9 +112,9 @@ TEST(SerialReaderTask, StopWinsOverBytesWaitingInThePort) {
     for (const auto& event : link.app.events()) {
         names.push_back(event.name + " " + event.payload);
     }
-    const std::vector<std::string> expected = {
-        "serial://line \"VA\"", "module://version \"A\"", "serial://line \"VC\"", "module://version \"C\"",
-        "serial://disconnected " + json_text(link.sim.port_path())};
+    const std::vector<std::string> expected = {"serial://line \"VA\"", "module://version \"A\"", "serial://line \"VC\"",
+                                               "module://version \"C\"",
+                                               "serial://disconnected " + json_text(link.sim.port_path())};
     EXPECT_EQ(names, expected);
 }
 

@@ -38,16 +38,16 @@ TEST(AssetTable, ResolvesRequestPathsWithTheFourTries) {
         {"", "/index.html"},
         {"/", "/index.html"},
         {"/index.html", "/index.html"},
-        {"/channels", "/channels.html"},          // a reload at "/channels"
-        {"channels", "/channels.html"},           // without its leading "/"
+        {"/channels", "/channels.html"},  // a reload at "/channels"
+        {"channels", "/channels.html"},   // without its leading "/"
         {"/channels.html", "/channels.html"},
         {"/docs", "/docs/index.html"},
-        {"/docs/", "/index.html"},                // "/docs/" + ".html" and "/docs//index.html" do not exist
+        {"/docs/", "/index.html"},  // "/docs/" + ".html" and "/docs//index.html" do not exist
         {"/_app/env.js", "/_app/env.js"},
-        {"/%63hannels", "/channels.html"},        // percent-decoded before the tries
+        {"/%63hannels", "/channels.html"},  // percent-decoded before the tries
         {"/a%20b.txt", "/a b.txt"},
-        {"%2Fchannels", "/channels.html"},        // decoded first, then one leading "/" dropped
-        {"//channels", "/index.html"},            // only one "/" is dropped
+        {"%2Fchannels", "/channels.html"},  // decoded first, then one leading "/" dropped
+        {"//channels", "/index.html"},      // only one "/" is dropped
         {"/nope", "/index.html"},
         {"/channels/deeper", "/index.html"},
         {"/CHANNELS", "/index.html"},
@@ -90,17 +90,17 @@ TEST(AssetTable, UnknownPagesGetTheFallbackPageAndUnknownFilesNothing) {
         {"/nonexistent", "/404.html"},
         {"/foo/bar", "/404.html"},
         {"/foo/", "/404.html"},
-        {"/channels/", "/404.html"},             // the router reads it as "/channels"
+        {"/channels/", "/404.html"},  // the router reads it as "/channels"
         {"/channels/deeper", "/404.html"},
-        {"/foo/bar.html", "/404.html"},          // a page name is still a page
+        {"/foo/bar.html", "/404.html"},  // a page name is still a page
         {"/foo/BAR.HTM", "/404.html"},
-        {"/v1.2/", "/404.html"},                 // a dot in a folder's name does not make a file
-        {"/foo/_app/env.js", ""},                // the start page's "./_app/env.js" seen from "/foo/bar"
+        {"/v1.2/", "/404.html"},   // a dot in a folder's name does not make a file
+        {"/foo/_app/env.js", ""},  // the start page's "./_app/env.js" seen from "/foo/bar"
         {"/channels/_app/version.json", ""},
         {"/foo/favicon.png", ""},
         {"/_app/immutable/entry/gone.js", ""},
         {"/styles.css", ""},
-        {"/%66oo/x.js", ""},                     // decoded before it is judged
+        {"/%66oo/x.js", ""},  // decoded before it is judged
     };
     for (const auto& c : cases) {
         const Asset* served = resolve_asset(built, c.request);

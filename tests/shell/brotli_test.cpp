@@ -41,7 +41,8 @@ TEST(Brotli, RoundTripsWithAndWithoutASizeHint) {
 
 TEST(Brotli, RefusesBrokenStreams) {
     const auto compressed = compress(sample_text(10000));
-    const std::vector<std::uint8_t> truncated(compressed.begin(), compressed.begin() + static_cast<std::ptrdiff_t>(compressed.size() / 2));
+    const std::vector<std::uint8_t> truncated(compressed.begin(),
+                                              compressed.begin() + static_cast<std::ptrdiff_t>(compressed.size() / 2));
     auto result = brotli_decompress(truncated);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), "truncated Brotli stream");

@@ -26,8 +26,8 @@ TEST(PageBridgeProtocol, ReadsCallEnvelopes) {
 }
 
 TEST(PageBridgeProtocol, RefusesWhatIsNoCall) {
-    for (const std::string_view text : {"", "nonsense", "[]", "{}", R"({"cmd":7})", R"({"args":{}})",
-                                        R"({"cmd":"x","args":{})"}) {
+    for (const std::string_view text :
+         {"", "nonsense", "[]", "{}", R"({"cmd":7})", R"({"args":{}})", R"({"cmd":"x","args":{})"}) {
         auto call = parse_call(text);
         ASSERT_FALSE(call.ok()) << text;
         EXPECT_TRUE(call.error().starts_with("invalid call: ")) << call.error();

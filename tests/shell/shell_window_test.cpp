@@ -102,7 +102,8 @@ protected:
                          temp_dir() + "/webview",
                          temp_dir() + "/cache"};
         window_ = std::make_unique<ShellWindow>(context_, ShellOptions{}, std::move(parts));
-        g_signal_connect(window_->view(), "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+        g_signal_connect(window_->view(), "load-changed",
+                         G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                              if (event == WEBKIT_LOAD_FINISHED) {
                                  ++static_cast<ShellWindowTest*>(self)->loads_finished_;
                              }
@@ -188,7 +189,8 @@ TEST_F(ShellWindowTest, AnswersCallsWithTheirExactJsonAndRejectsUnchanged) {
         {"return await __shell.invoke('later', {})", R"({"ok":"done"})"},
         {"return await __shell.invoke('nope', {})", R"({"rejected":"Command nope not found"})"},
         {"return await __shell.invoke('drop', {})", R"({"rejected":"the command ended without an answer"})"},
-        {"const a = {}; a.self = a; return await __shell.invoke('args', a)", nullptr},  // not JSON: rejected in the page
+        {"const a = {}; a.self = a; return await __shell.invoke('args', a)",
+         nullptr},  // not JSON: rejected in the page
     };
     for (const auto& c : cases) {
         const std::string answer = call(c.body);
@@ -219,8 +221,8 @@ TEST_F(ShellWindowTest, DeliversEventsFromWorkerThreadsInOrder) {
             for (int i = 0; i < PER_THREAD; ++i) {
                 app_->emit("test://tick", "{\"t\":" + std::to_string(t) + ",\"i\":" + std::to_string(i) + "}");
                 if (i == 100) {
-                    app_->emit("test://nobody", "{}");       // no listener: dropped in the page
-                    app_->emit("test://tick", "{broken");    // not JSON: only this event is lost
+                    app_->emit("test://nobody", "{}");     // no listener: dropped in the page
+                    app_->emit("test://tick", "{broken");  // not JSON: only this event is lost
                 }
             }
         });
@@ -345,8 +347,9 @@ TEST_F(ShellWindowTest, NeverNavigatesOutsideTheApp) {
     };
     const guint windows_before = count_windows();
     call("location.href = 'https://relvo.example/away'; return true");
-    call("const frame = document.createElement('iframe'); frame.id = 'f';"
-         "frame.src = 'data:text/html,<p>outside</p>'; document.body.append(frame); return true");
+    call(
+        "const frame = document.createElement('iframe'); frame.id = 'f';"
+        "frame.src = 'data:text/html,<p>outside</p>'; document.body.append(frame); return true");
     call("window.open('https://relvo.example/popup'); return true");
     spin_until([] { return false; }, 500ms);
     EXPECT_STREQ(webkit_web_view_get_uri(window_->view()), "relvo://app/");
@@ -408,31 +411,31 @@ TEST_F(ShellWindowTest, ShowsThePagesScriptDialogsAsDialogsOfTheWindow) {
         const char* default_text;  // the prompt's entry as it opens; nullptr: no entry
         const char* typed;         // replaces the entry's text before the answer; nullptr: left as it is
         Answer answer;
-        const char* result;        // [typeof answer, answer]
+        const char* result;  // [typeof answer, answer]
     } cases[] = {
         {"alert('Saved.')", "Saved.", false, nullptr, nullptr, Answer::key_return, R"(["undefined",null])"},
         {"alert('Saved.')", "Saved.", false, nullptr, nullptr, Answer::key_escape, R"(["undefined",null])"},
-        {"confirm('Delete saved configuration \"Line A\"?')", "Delete saved configuration \"Line A\"?", true,
-         nullptr, nullptr, Answer::key_return, R"(["boolean",true])"},
+        {"confirm('Delete saved configuration \"Line A\"?')", "Delete saved configuration \"Line A\"?", true, nullptr,
+         nullptr, Answer::key_return, R"(["boolean",true])"},
         {"confirm('Delete?')", "Delete?", true, nullptr, nullptr, Answer::key_escape, R"(["boolean",false])"},
         {"confirm('Delete?')", "Delete?", true, nullptr, nullptr, Answer::click_ok, R"(["boolean",true])"},
         {"confirm('Delete?')", "Delete?", true, nullptr, nullptr, Answer::click_cancel, R"(["boolean",false])"},
-        {"prompt('Configuration name:', 'Line A')", "Configuration name:", true, "Line A", nullptr,
-         Answer::key_return, R"(["string","Line A"])"},
+        {"prompt('Configuration name:', 'Line A')", "Configuration name:", true, "Line A", nullptr, Answer::key_return,
+         R"(["string","Line A"])"},
         {"prompt('Configuration name:')", "Configuration name:", true, "", "Presse 2 ä", Answer::key_return,
          R"(["string","Presse 2 ä"])"},
         {"prompt('Configuration name:', '')", "Configuration name:", true, "", nullptr, Answer::click_ok,
          R"(["string",""])"},
-        {"prompt('Configuration name:', 'Line A')", "Configuration name:", true, "Line A", "Other",
-         Answer::key_escape, R"(["object",null])"},
+        {"prompt('Configuration name:', 'Line A')", "Configuration name:", true, "Line A", "Other", Answer::key_escape,
+         R"(["object",null])"},
         {"prompt('Configuration name:', 'Line A')", "Configuration name:", true, "Line A", nullptr,
          Answer::click_cancel, R"(["object",null])"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.call) + " answered with " + ANSWER_NAMES[static_cast<int>(c.answer)]);
         // Not waited for: the dialog holds the page's script until it is answered.
-        const std::string script = std::string("{ window.answer = undefined; const a = ") + c.call +
-                                   "; window.answer = [typeof a, a]; }";
+        const std::string script =
+            std::string("{ window.answer = undefined; const a = ") + c.call + "; window.answer = [typeof a, a]; }";
         webkit_web_view_evaluate_javascript(window_->view(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                             nullptr);
         GtkDialog* dialog = nullptr;
@@ -463,23 +466,15 @@ TEST_F(ShellWindowTest, ShowsThePagesScriptDialogsAsDialogsOfTheWindow) {
         GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog));
         EXPECT_EQ(focus, entry != nullptr ? GTK_WIDGET(entry) : ok);
         switch (c.answer) {
-        case Answer::key_return:
-            press_display_key("Return");
-            break;
-        case Answer::key_escape:
-            press_display_key("Escape");
-            break;
-        case Answer::click_ok:
-            gtk_button_clicked(GTK_BUTTON(ok));
-            break;
-        case Answer::click_cancel:
-            gtk_button_clicked(GTK_BUTTON(cancel));
-            break;
+        case Answer::key_return: press_display_key("Return"); break;
+        case Answer::key_escape: press_display_key("Escape"); break;
+        case Answer::click_ok: gtk_button_clicked(GTK_BUTTON(ok)); break;
+        case Answer::click_cancel: gtk_button_clicked(GTK_BUTTON(cancel)); break;
         }
         ASSERT_TRUE(spin_until([&] { return open_dialog() == nullptr; }, PATIENCE)) << "the dialog stayed open";
         std::string answer;
-        ASSERT_TRUE(spin_until([&] { return (answer = call("return window.answer ?? null")) != R"({"ok":null})"; },
-                               PATIENCE));
+        ASSERT_TRUE(
+            spin_until([&] { return (answer = call("return window.answer ?? null")) != R"({"ok":null})"; }, PATIENCE));
         EXPECT_EQ(answer, std::string(R"({"ok":)") + c.result + "}");
     }
 }

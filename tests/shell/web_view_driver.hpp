@@ -40,8 +40,8 @@ inline std::string eval_async(WebKitWebView* view, const std::string& body) {
         [](GObject* source, GAsyncResult* result, gpointer data) {
             auto& out = *static_cast<std::optional<std::string>*>(data);
             GError* error = nullptr;
-            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result,
-                                                                                   &error);
+            JSCValue* value =
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
             if (value == nullptr) {
                 out = std::string("script failed: ") + (error != nullptr ? error->message : "?");
                 g_clear_error(&error);

@@ -62,7 +62,9 @@ inline std::future<bool> probe_at_disconnect_event(RecordingApp& app, std::funct
 }
 
 // JSON text of a plain string payload, e.g. "\"ABC\"" for ABC (ASCII only).
-inline std::string json_text(const std::string& ascii) { return "\"" + ascii + "\""; }
+inline std::string json_text(const std::string& ascii) {
+    return "\"" + ascii + "\"";
+}
 
 struct LinkFixture {
     RecordingApp app;
@@ -86,7 +88,9 @@ struct LinkFixture {
     // terminal has taken it: the peer's bytes are handled in order, so once the reader has the line, our
     // output is stopped. False when the line never came.
     [[nodiscard]] bool hold_output_with_xoff() {
-        sim.send_raw("\x13" "Vheld\r");
+        sim.send_raw(
+            "\x13"
+            "Vheld\r");
         return app.wait_for_event("serial://line", std::chrono::seconds(10), json_text("Vheld")).has_value();
     }
 

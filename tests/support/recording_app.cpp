@@ -4,8 +4,7 @@
 
 namespace relvo::test_support {
 
-RecordingApp::RecordingApp(std::size_t worker_count)
-    : runtime_(std::make_unique<runtime::Runtime>(worker_count)) {}
+RecordingApp::RecordingApp(std::size_t worker_count) : runtime_(std::make_unique<runtime::Runtime>(worker_count)) {}
 
 RecordingApp::~RecordingApp() {
     runtime_.reset();  // join the workers while everything they may touch still exists
@@ -82,8 +81,7 @@ bool RecordingApp::wait_for_count(std::string_view name, std::size_t count, std:
     std::unique_lock lock(mutex_);
     return events_changed_.wait_for(lock, timeout, [&] {
         return static_cast<std::size_t>(std::count_if(events_.begin(), events_.end(),
-                                                      [&](const RecordedEvent& e) { return e.name == name; })) >=
-               count;
+                                                      [&](const RecordedEvent& e) { return e.name == name; })) >= count;
     });
 }
 

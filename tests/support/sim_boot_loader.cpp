@@ -39,12 +39,9 @@ public:
             shared_->received.push_back(static_cast<char>(byte));
         }
         switch (state_) {
-        case State::Listening:
-            return listen(peer, byte);
-        case State::Ready:
-            return take_outside_record(peer, byte);
-        case State::InRecord:
-            return take_record_byte(peer, byte);
+        case State::Listening: return listen(peer, byte);
+        case State::Ready: return take_outside_record(peer, byte);
+        case State::InRecord: return take_record_byte(peer, byte);
         }
     }
 
@@ -113,14 +110,9 @@ private:
             shared_->records.push_back(record_);
         }
         switch (answer.kind) {
-        case SimRecordAnswer::Kind::Byte:
-            peer.write_to_host(std::string(1, static_cast<char>(answer.byte)));
-            break;
-        case SimRecordAnswer::Kind::Silence:
-            break;
-        case SimRecordAnswer::Kind::Vanish:
-            peer.vanish();
-            break;
+        case SimRecordAnswer::Kind::Byte: peer.write_to_host(std::string(1, static_cast<char>(answer.byte))); break;
+        case SimRecordAnswer::Kind::Silence: break;
+        case SimRecordAnswer::Kind::Vanish: peer.vanish(); break;
         }
         {
             const std::lock_guard lock(shared_->mutex);
@@ -156,9 +148,8 @@ private:
 SimBootLoader::SimBootLoader(SimModule& module, BootLoaderScript script)
     : module_(module), shared_(std::make_shared<Shared>()) {
     shared_->script = std::move(script);
-    module_.set_reboot_handler([shared = shared_](SimModule& peer) {
-        peer.switch_mode(std::make_unique<BootLoaderMode>(shared));
-    });
+    module_.set_reboot_handler(
+        [shared = shared_](SimModule& peer) { peer.switch_mode(std::make_unique<BootLoaderMode>(shared)); });
 }
 
 SimBootLoader::~SimBootLoader() {

@@ -32,7 +32,7 @@ struct SimRecordAnswer {
 struct BootLoaderScript {
     static constexpr std::size_t NEVER_READY = std::numeric_limits<std::size_t>::max();
 
-    std::size_t ignored_probes = 0;  // probes left unanswered after each reboot before the ready byte
+    std::size_t ignored_probes = 0;        // probes left unanswered after each reboot before the ready byte
     std::vector<SimRecordAnswer> answers;  // for records 1, 2, ... in order; then default_answer
     SimRecordAnswer default_answer = SimRecordAnswer::with_byte(0xE0);
 };
@@ -52,12 +52,12 @@ public:
     SimBootLoader(const SimBootLoader&) = delete;
     SimBootLoader& operator=(const SimBootLoader&) = delete;
 
-    std::size_t probe_count() const;                   // every probe received, over all reboots
-    std::vector<std::string> records() const;          // each record without its line-start byte and CR
+    std::size_t probe_count() const;           // every probe received, over all reboots
+    std::vector<std::string> records() const;  // each record without its line-start byte and CR
     std::vector<SimRecordTiming> record_timings() const;
-    std::size_t reboots_in_boot_loader() const;        // "X" lines received while in the boot loader
-    std::string received_bytes() const;                // every byte the boot loader received, in order
-    bool in_boot_loader() const;                       // from the reboot until the application starts
+    std::size_t reboots_in_boot_loader() const;  // "X" lines received while in the boot loader
+    std::string received_bytes() const;          // every byte the boot loader received, in order
+    bool in_boot_loader() const;                 // from the reboot until the application starts
 
     bool wait_for_probes(std::size_t count, std::chrono::milliseconds timeout) const;
     bool wait_for_records(std::size_t count, std::chrono::milliseconds timeout) const;

@@ -96,7 +96,9 @@ bool SimModule::vanished_now() const {
     return vanished_;
 }
 
-void SimModule::send_raw(std::string_view bytes) { write_all(bytes); }
+void SimModule::send_raw(std::string_view bytes) {
+    write_all(bytes);
+}
 
 void SimModule::set_silent(bool silent) {
     const std::lock_guard lock(mutex_);
@@ -174,7 +176,9 @@ void SimModule::record_line(std::string line) {
     lines_changed_.notify_all();
 }
 
-void SimModule::switch_mode(std::unique_ptr<PeerMode> mode) { next_mode_ = std::move(mode); }
+void SimModule::switch_mode(std::unique_ptr<PeerMode> mode) {
+    next_mode_ = std::move(mode);
+}
 
 void SimModule::answer_line(const std::string& line) {
     if (line.empty()) {
@@ -200,15 +204,9 @@ void SimModule::answer_line(const std::string& line) {
         answer += 'D' + nibbles_of({now.watchdog_timeout_tenths, now.watchdog_outputs}) + '\r';
         break;
     }
-    case '>':
-        answer = ">\r";
-        break;
-    case 'I':
-        answer = 'I' + nibbles_of({now.inputs}) + '\r';
-        break;
-    case 'O':
-        answer = 'O' + nibbles_of({now.outputs}) + '\r';
-        break;
+    case '>': answer = ">\r"; break;
+    case 'I': answer = 'I' + nibbles_of({now.inputs}) + '\r'; break;
+    case 'O': answer = 'O' + nibbles_of({now.outputs}) + '\r'; break;
     case 'n':
         update_state([&](SimModuleState& s) { s.name = std::string(rest); });
         answer = 'N' + std::string(rest) + '\r';
@@ -252,8 +250,7 @@ void SimModule::answer_line(const std::string& line) {
         }
         break;
     }
-    default:
-        break;  // the module ignores lines it does not know
+    default: break;  // the module ignores lines it does not know
     }
     if (!answer.empty()) {
         write_to_host(answer);

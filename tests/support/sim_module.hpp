@@ -29,7 +29,7 @@ struct SimModuleState {
     std::string model = "E8R";  // the connector is the model's second character
     std::string version = "2.07";
     std::array<std::uint8_t, 8> serial_bytes{0x00, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0x00};
-    std::string name = "Halle 3";  // bytes as received (the host sends UTF-8)
+    std::string name = "Halle 3";                                 // bytes as received (the host sends UTF-8)
     std::array<std::array<std::uint8_t, 8>, 8> channel_images{};  // [func, inputs, t1 v, t1 b, t2 v, t2 b, 0, negate]
     std::uint8_t watchdog_timeout_tenths = 0;
     std::uint8_t watchdog_outputs = 0;

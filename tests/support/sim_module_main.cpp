@@ -48,7 +48,9 @@ std::optional<unsigned> number_from(const std::string& text, unsigned limit) {
 }
 
 // Nibble form of one byte: "@" + high nibble, "@" + low nibble.
-std::string nibbles_of(std::uint8_t byte) { return relvo::test_support::sim_nibbles(&byte, 1); }
+std::string nibbles_of(std::uint8_t byte) {
+    return relvo::test_support::sim_nibbles(&byte, 1);
+}
 
 class Controller {
 public:

@@ -53,8 +53,7 @@ inline void link_to_endless_device(const std::filesystem::path& link) {
 // answered within `limit`. A call still waiting then is let go by releasing the pipe's readers, so the
 // thread ends before this returns.
 template <class Call>
-std::optional<std::invoke_result_t<Call&>> answer_within(std::chrono::seconds limit, const NamedPipe& pipe,
-                                                         Call call) {
+std::optional<std::invoke_result_t<Call&>> answer_within(std::chrono::seconds limit, const NamedPipe& pipe, Call call) {
     auto answer = std::async(std::launch::async, std::move(call));
     if (answer.wait_for(limit) != std::future_status::ready) {
         ADD_FAILURE() << "no answer within " << limit.count() << " s: the reader waits on " << pipe.path();

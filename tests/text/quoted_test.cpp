@@ -34,23 +34,23 @@ constexpr CharCase CHAR_CASES[] = {
     {0x7F, "'\\u{7f}'"},
     {0x85, "'\\u{85}'"},
     {0x9F, "'\\u{9f}'"},
-    {0xA0, "'\\u{a0}'"},       // no-break space is Zs
+    {0xA0, "'\\u{a0}'"},  // no-break space is Zs
     {0xA1, "'\u00a1'"},
-    {0xAD, "'\\u{ad}'"},       // soft hyphen is Cf
+    {0xAD, "'\\u{ad}'"},  // soft hyphen is Cf
     {0xE9, "'\u00e9'"},
     {0xFF, "'\u00ff'"},
-    {0x301, "'\\u{301}'"},     // combining acute accent: Grapheme_Extend
-    {0x200D, "'\\u{200d}'"},   // zero-width joiner: Cf
-    {0x2028, "'\\u{2028}'"},   // Zl
-    {0x2029, "'\\u{2029}'"},   // Zp
-    {0x3000, "'\\u{3000}'"},   // ideographic space: Zs
-    {0xD800, "'\\u{d800}'"},   // lone surrogate: Cs
-    {0xE000, "'\\u{e000}'"},   // private use: Co
-    {0x0378, "'\\u{378}'"},    // unassigned: Cn
-    {0xFEFF, "'\\u{feff}'"},   // byte order mark: Cf
+    {0x301, "'\\u{301}'"},    // combining acute accent: Grapheme_Extend
+    {0x200D, "'\\u{200d}'"},  // zero-width joiner: Cf
+    {0x2028, "'\\u{2028}'"},  // Zl
+    {0x2029, "'\\u{2029}'"},  // Zp
+    {0x3000, "'\\u{3000}'"},  // ideographic space: Zs
+    {0xD800, "'\\u{d800}'"},  // lone surrogate: Cs
+    {0xE000, "'\\u{e000}'"},  // private use: Co
+    {0x0378, "'\\u{378}'"},   // unassigned: Cn
+    {0xFEFF, "'\\u{feff}'"},  // byte order mark: Cf
     {0xFFFD, "'\ufffd'"},
-    {0x1F600, "'\U0001F600'"}, // emoji stays
-    {0xE0001, "'\\u{e0001}'"}, // language tag: Cf
+    {0x1F600, "'\U0001F600'"},  // emoji stays
+    {0xE0001, "'\\u{e0001}'"},  // language tag: Cf
     {0x10FFFF, "'\\u{10ffff}'"},
     {0x110000, "'\\u{110000}'"},  // not a code point at all, still shown
 };

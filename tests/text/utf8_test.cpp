@@ -12,8 +12,8 @@ TEST(Utf8, EncodesAndDecodesEveryLengthAtItsBoundaries) {
         char32_t code_point;
         std::size_t length;
     };
-    const Case cases[] = {{0x0, 1},    {0x7F, 1},   {0x80, 2},    {0x7FF, 2},     {0x800, 3},
-                          {0xD7FF, 3}, {0xE000, 3}, {0xFFFF, 3},  {0x10000, 4},   {0x10FFFF, 4}};
+    const Case cases[] = {{0x0, 1},    {0x7F, 1},   {0x80, 2},   {0x7FF, 2},   {0x800, 3},
+                          {0xD7FF, 3}, {0xE000, 3}, {0xFFFF, 3}, {0x10000, 4}, {0x10FFFF, 4}};
     for (const auto& c : cases) {
         std::string encoded;
         append_utf8(encoded, c.code_point);

@@ -24,5 +24,8 @@ for (const path of files(root)) {
 	rows.push([relative(root, path), bytes.length, packed]);
 }
 rows.sort((a, b) => b[2] - a[2]);
-if (process.argv.includes('--files')) for (const [name, size, packed] of rows) console.log(`${packed}\t${size}\t${name}`);
-console.log(`files ${rows.length}, raw ${raw} bytes, brotli ${compressed} bytes (${(compressed / 1024).toFixed(1)} KiB)`);
+if (process.argv.includes('--files'))
+	for (const [name, size, packed] of rows) console.log(`${packed}\t${size}\t${name}`);
+console.log(
+	`files ${rows.length}, raw ${raw} bytes, brotli ${compressed} bytes (${(compressed / 1024).toFixed(1)} KiB)`
+);

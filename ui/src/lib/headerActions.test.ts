@@ -46,8 +46,16 @@ beforeEach(async () => {
 // from an effect), the header shows the page that is there.
 describe('the header after each navigation', () => {
 	it.each<[string, Page[], string[][]]>([
-		['dashboard, a page placing at creation, dashboard', [DASHBOARD, atCreation('A'), DASHBOARD], [['Protocol'], ['A'], ['Protocol']]],
-		['dashboard, a page placing from an effect, dashboard', [DASHBOARD, fromEffect('B'), DASHBOARD], [['Protocol'], ['B'], ['Protocol']]],
+		[
+			'dashboard, a page placing at creation, dashboard',
+			[DASHBOARD, atCreation('A'), DASHBOARD],
+			[['Protocol'], ['A'], ['Protocol']]
+		],
+		[
+			'dashboard, a page placing from an effect, dashboard',
+			[DASHBOARD, fromEffect('B'), DASHBOARD],
+			[['Protocol'], ['B'], ['Protocol']]
+		],
 		[
 			'pages placing at creation after one another and from effects',
 			[atCreation('A'), atCreation('B'), fromEffect('C'), atCreation('D'), fromEffect('E'), fromEffect('F')],
@@ -62,7 +70,10 @@ describe('the header after each navigation', () => {
 describe('a page that has gone', () => {
 	it('cannot place its buttons any more', async () => {
 		let placeLate: (() => void) | undefined;
-		const first: Page = [PlacingPage, { label: 'A', atCreation: true, onplace: (place: () => void) => (placeLate = place) }];
+		const first: Page = [
+			PlacingPage,
+			{ label: 'A', atCreation: true, onplace: (place: () => void) => (placeLate = place) }
+		];
 		expect(await showInTurn([first, atCreation('B')])).toEqual([['A'], ['B']]);
 		placeLate?.();
 		await settle();

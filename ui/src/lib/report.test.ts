@@ -25,16 +25,27 @@ const channel = (overrides: Partial<Channel> = {}): Channel => ({
 
 describe('identity texts', () => {
 	it.each([
-		[{ model: 'RM8', suffix: 'B', firmware: '2.4', serial: [0, 1, 2, 171, 12, 255], name: 'Pump' }, 'RM8B', '00:01:02:AB:0C:FF', 'v2.4', 'Pump'],
+		[
+			{ model: 'RM8', suffix: 'B', firmware: '2.4', serial: [0, 1, 2, 171, 12, 255], name: 'Pump' },
+			'RM8B',
+			'00:01:02:AB:0C:FF',
+			'v2.4',
+			'Pump'
+		],
 		[{ suffix: 'B' }, 'B', '—', 'v', '—'],
 		[{ model: 'RM8', name: '' }, 'RM8', '—', 'v', '—'],
 		[{ serial: [] }, '', '—', 'v', '—'],
 		[null, '', '—', 'v', '—']
 	])('%j', (module, model, serial, firmware, name) => {
-		expect([modelText(module), serialText(module), firmwareText(module), nameText(module)]).toEqual([model, serial, firmware, name]);
+		expect([modelText(module), serialText(module), firmwareText(module), nameText(module)]).toEqual([
+			model,
+			serial,
+			firmware,
+			name
+		]);
 	});
 
-	it('the generated line holds the label and the date in the web view\'s own format', () => {
+	it("the generated line holds the label and the date in the web view's own format", () => {
 		const now = new Date(2024, 2, 5, 14, 7, 9);
 		expect(generatedText('Generated', now)).toBe(`Generated: ${now.toLocaleString()}`);
 	});

@@ -36,7 +36,9 @@ export function generatedText(label: string, now: Date = new Date()): string {
 
 /** "I0, ¬I2": the set input bits, negated ones with "¬"; a negate bit alone is not shown. */
 export function inputsText(channel: Channel): string {
-	const used = BITS.filter((bit) => isSet(channel.inputs, bit)).map((bit) => (isSet(channel.negate, bit) ? `¬I${bit}` : `I${bit}`));
+	const used = BITS.filter((bit) => isSet(channel.inputs, bit)).map((bit) =>
+		isSet(channel.negate, bit) ? `¬I${bit}` : `I${bit}`
+	);
 	return used.length > 0 ? used.join(', ') : NONE;
 }
 

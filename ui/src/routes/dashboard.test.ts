@@ -13,7 +13,14 @@ const goto = vi.hoisted(() => vi.fn());
 vi.mock('$app/navigation', () => ({ goto }));
 vi.mock('$app/paths', () => ({ base: '', resolve: (path: string) => path }));
 
-const IDENTITY = { model: 'RM8', suffix: 'B', connector: 'S', firmware: '', serial: [0, 1, 2, 171, 12, 255], name: 'Pump' };
+const IDENTITY = {
+	model: 'RM8',
+	suffix: 'B',
+	connector: 'S',
+	firmware: '',
+	serial: [0, 1, 2, 171, 12, 255],
+	name: 'Pump'
+};
 const PORTS = [
 	{ name: 'COM3', description: 'USB Serial Port' },
 	{ name: 'COM4', description: null }

@@ -92,7 +92,13 @@ describe('navigation', () => {
 		const links = entries.map(navLink);
 		expect(links.map((link) => link.getAttribute('aria-disabled') === 'true')).toEqual(disabled);
 		expect(links.map((link) => link.getAttribute('tabindex') === '-1')).toEqual(disabled);
-		expect(links.map((link) => link.getAttribute('href'))).toEqual(['/', '/channels', '/watchdog', '/configs', '/firmware']);
+		expect(links.map((link) => link.getAttribute('href'))).toEqual([
+			'/',
+			'/channels',
+			'/watchdog',
+			'/configs',
+			'/firmware'
+		]);
 	});
 
 	it('marks the current entry; with the link lost it keeps the border but not the teal colours', async () => {
@@ -159,7 +165,14 @@ describe('connection block, Disconnect and banner', () => {
 	])('Disconnect on $path', async ({ path, navigates }) => {
 		shell.answer('connected_port', 'COM1');
 		await showAt(path);
-		shell.emit('module://identity', { model: 'RM8', suffix: 'B', connector: 'S', firmware: '', serial: [0, 0, 0, 0, 0, 0], name: '' });
+		shell.emit('module://identity', {
+			model: 'RM8',
+			suffix: 'B',
+			connector: 'S',
+			firmware: '',
+			serial: [0, 0, 0, 0, 0, 0],
+			name: ''
+		});
 		lastError.set('old');
 		await fireEvent.click(screen.getByRole('button', { name: 'Disconnect' }));
 		await settle();

@@ -79,7 +79,9 @@ describe('input toggle', () => {
 		[0, 0, { text: '0', classes: 'bit', pressed: false }],
 		[1, 0, { text: '0', classes: 'bit bit-on', pressed: true }],
 		[1, 1, { text: '¬0', classes: 'bit bit-negate', pressed: true }]
-	])('inputs %d negate %d shows %j', (inputs, negate, look) => expect(inputButton(channel({ inputs, negate }), 0)).toEqual(look));
+	])('inputs %d negate %d shows %j', (inputs, negate, look) =>
+		expect(inputButton(channel({ inputs, negate }), 0)).toEqual(look)
+	);
 });
 
 describe('time edits', () => {
@@ -111,8 +113,14 @@ describe('labels', () => {
 
 	it.each([
 		[null, { key: 'channels.write_and_reboot' }],
-		[{ kind: 'writing', index: 5 }, { key: 'channels.writing_channel', values: { index: 5 } }],
-		[{ kind: 'writing', index: 0 }, { key: 'channels.writing_channel', values: { index: 0 } }],
+		[
+			{ kind: 'writing', index: 5 },
+			{ key: 'channels.writing_channel', values: { index: 5 } }
+		],
+		[
+			{ kind: 'writing', index: 0 },
+			{ key: 'channels.writing_channel', values: { index: 0 } }
+		],
 		[{ kind: 'rebooting' }, { key: 'channels.rebooting' }],
 		[{ kind: 'done' }, { key: 'channels.write_and_reboot' }]
 	] as const)('write label of %j', (progress, label) => expect(writeLabel(progress)).toEqual(label));

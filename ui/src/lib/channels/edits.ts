@@ -7,7 +7,17 @@ import { defaultTimeValue, storedValueOfField, timedFields } from '$lib/time-uni
 import type { Channel, Func, Time, TimeBase, WriteProgress } from '$lib/types';
 
 /** The functions in the module's order (the drop-down's options). */
-export const FUNCS: readonly Func[] = ['null', 'direct', 'anzug', 'abfall', 'blink', 'period', 'puls', 'puls0', 'cross'];
+export const FUNCS: readonly Func[] = [
+	'null',
+	'direct',
+	'anzug',
+	'abfall',
+	'blink',
+	'period',
+	'puls',
+	'puls0',
+	'cross'
+];
 
 export const TIME_BASES: readonly TimeBase[] = ['ms', 's', 'min', 'h'];
 

@@ -22,7 +22,9 @@ export function canSave(
 	watchdog: Watchdog | null,
 	name: string
 ): boolean {
-	return connection.status === 'connected' && channels.every((c) => c !== null) && watchdog !== null && name.trim() !== '';
+	return (
+		connection.status === 'connected' && channels.every((c) => c !== null) && watchdog !== null && name.trim() !== ''
+	);
 }
 
 /** Local date and time with seconds in the language's default form; "—" without a time. */

@@ -10,7 +10,14 @@ let dashboard: Dashboard;
 let clipboard: ReturnType<typeof vi.fn<(text: string) => Promise<void>>>;
 
 const formatError = (value: unknown) => `formatted:${JSON.stringify(value)}`;
-const IDENTITY = { model: 'RM8', suffix: 'B', connector: 'S', firmware: '1.0', serial: [1, 2, 3, 4, 5, 6], name: 'Pump' };
+const IDENTITY = {
+	model: 'RM8',
+	suffix: 'B',
+	connector: 'S',
+	firmware: '1.0',
+	serial: [1, 2, 3, 4, 5, 6],
+	name: 'Pump'
+};
 
 beforeEach(async () => {
 	vi.useFakeTimers();
@@ -35,7 +42,9 @@ describe('refresh', () => {
 		expect(get(dashboard.selected)).toBe('COM1');
 		shell.reject('list_ports', { code: 'list_ports_failed', message: 'm', values: { detail: 'd' } });
 		await dashboard.refresh();
-		expect(get(state.lastError)).toBe(formatError({ code: 'list_ports_failed', message: 'm', values: { detail: 'd' } }));
+		expect(get(state.lastError)).toBe(
+			formatError({ code: 'list_ports_failed', message: 'm', values: { detail: 'd' } })
+		);
 		expect(get(dashboard.ports)).toEqual([{ name: 'COM1', description: null }]);
 		expect(get(dashboard.selected)).toBe('COM1');
 	});

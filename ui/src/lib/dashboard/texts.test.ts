@@ -60,7 +60,16 @@ describe('help links and cells', () => {
 	});
 
 	it('light bit i only for a known mask with that bit', () => {
-		expect([0, 1, 2, 3, 4, 5, 6, 7].map((bit) => bitIsSet(0b10000101, bit))).toEqual([true, false, true, false, false, false, false, true]);
+		expect([0, 1, 2, 3, 4, 5, 6, 7].map((bit) => bitIsSet(0b10000101, bit))).toEqual([
+			true,
+			false,
+			true,
+			false,
+			false,
+			false,
+			false,
+			true
+		]);
 		expect([0, 7].map((bit) => bitIsSet(null, bit))).toEqual([false, false]);
 		expect(bitIsSet(0, 0)).toBe(false);
 	});

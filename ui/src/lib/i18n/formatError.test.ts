@@ -56,7 +56,12 @@ const CASES: { name: string; value: unknown; en: string; de: string; warns?: boo
 		en: 'invalid args `port` for command `connect`: missing field',
 		de: 'invalid args `port` for command `connect`: missing field'
 	},
-	{ name: 'an object that is no payload', value: { code: 5, message: 'm' }, en: '[object Object]', de: '[object Object]' },
+	{
+		name: 'an object that is no payload',
+		value: { code: 5, message: 'm' },
+		en: '[object Object]',
+		de: '[object Object]'
+	},
 	{ name: 'null', value: null, en: 'null', de: 'null' }
 ];
 

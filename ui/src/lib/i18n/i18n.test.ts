@@ -103,12 +103,17 @@ describe('message tables', () => {
 
 	it('hold 118 keys in English and the same but watchdog.title in German', () => {
 		expect(Object.keys(english)).toHaveLength(118);
-		expect(Object.keys(german).sort()).toEqual(Object.keys(english).filter((k) => k !== 'watchdog.title').sort());
+		expect(Object.keys(german).sort()).toEqual(
+			Object.keys(english)
+				.filter((k) => k !== 'watchdog.title')
+				.sort()
+		);
 	});
 
 	it('use the same placeholders in both languages, and no apostrophe', () => {
 		const placeholders = (text: string) => [...text.matchAll(/\{(\w+)\}/g)].map((m) => m[1]).sort();
-		for (const [key, text] of Object.entries(german)) expect(placeholders(text), key).toEqual(placeholders(english[key]));
+		for (const [key, text] of Object.entries(german))
+			expect(placeholders(text), key).toEqual(placeholders(english[key]));
 		for (const text of [...Object.values(english), ...Object.values(german)]) expect(text).not.toMatch(/'/);
 	});
 
@@ -118,7 +123,11 @@ describe('message tables', () => {
 		['channels.func.cross', 'Remote / cross', 'Fern-Eingang'],
 		['configs.delete_confirm', 'Delete saved configuration "{name}"?', 'Gespeicherte Konfiguration "{name}" löschen?'],
 		['protocol.drives_outputs', 'Input → Output Mapping', 'Eingang → Ausgang Zuordnung'],
-		['errors.flash_bad_response', 'Unexpected bootloader response on line {line}: {byte}.', 'Unerwartete Bootloader-Antwort in Zeile {line}: {byte}.']
+		[
+			'errors.flash_bad_response',
+			'Unexpected bootloader response on line {line}: {byte}.',
+			'Unerwartete Bootloader-Antwort in Zeile {line}: {byte}.'
+		]
 	])('%s reads %s / %s', (key, englishText, germanText) => {
 		expect(english[key]).toBe(englishText);
 		expect(german[key]).toBe(germanText);

@@ -62,14 +62,25 @@ describe('event table: each event changes exactly its stores', () => {
 		{
 			event: 'module://watchdog',
 			payload: { timeout_tenths: 50, outputs: 129 },
-			changes: { deviceWatchdog: { timeout_tenths: 50, outputs: 129 }, editedWatchdog: { timeout_tenths: 50, outputs: 129 } }
+			changes: {
+				deviceWatchdog: { timeout_tenths: 50, outputs: 129 },
+				editedWatchdog: { timeout_tenths: 50, outputs: 129 }
+			}
 		},
 		{ event: 'module://inputs', payload: 33, changes: { inputs: 33 } },
 		{ event: 'module://outputs', payload: 129, changes: { outputs: 129 } },
 		{ event: 'module://alive', payload: null, changes: {} },
 		{ event: 'module://parse-error', payload: 'hex decode failed', changes: { lastError: 'hex decode failed' } },
-		{ event: 'module://write-progress', payload: { kind: 'writing', index: 3 }, changes: { writeProgress: { kind: 'writing', index: 3 } } },
-		{ event: 'flash://progress', payload: { current: 1, total: 3 }, changes: { flashProgress: { current: 1, total: 3 } } },
+		{
+			event: 'module://write-progress',
+			payload: { kind: 'writing', index: 3 },
+			changes: { writeProgress: { kind: 'writing', index: 3 } }
+		},
+		{
+			event: 'flash://progress',
+			payload: { current: 1, total: 3 },
+			changes: { flashProgress: { current: 1, total: 3 } }
+		},
 		// Nothing to empty yet: the reset leaves the initial values as they are.
 		{ event: 'serial://disconnected', payload: 'COM3', changes: {} }
 	];
@@ -200,7 +211,16 @@ describe('reset on "serial://disconnected"', () => {
 });
 
 describe('edit operations and derived flags', () => {
-	const device = [ch('direct', 1), ch('direct', 2), ch('anzug', 4, 5), ch('null'), ch('null'), ch('null'), ch('null'), ch('cross', 128)];
+	const device = [
+		ch('direct', 1),
+		ch('direct', 2),
+		ch('anzug', 4, 5),
+		ch('null'),
+		ch('null'),
+		ch('null'),
+		ch('null'),
+		ch('cross', 128)
+	];
 	const fill = () => {
 		device.forEach((channel, index) => shell.emit('module://channel', { index, channel }));
 		shell.emit('module://watchdog', { timeout_tenths: 0, outputs: 0 });
@@ -224,7 +244,12 @@ describe('edit operations and derived flags', () => {
 	});
 
 	it('a configuration waits in the editor before the module values arrive', () => {
-		state.applyConfigToEditor({ version: 1, module_name: '', channels: device, watchdog: { timeout_tenths: 5, outputs: 1 } });
+		state.applyConfigToEditor({
+			version: 1,
+			module_name: '',
+			channels: device,
+			watchdog: { timeout_tenths: 5, outputs: 1 }
+		});
 		expect(get(state.channelDirty)).toEqual(Array(8).fill(true));
 		fill();
 		// Equal channels are taken over; the differing watchdog stays and is dirty.
@@ -279,7 +304,16 @@ describe('edit operations and derived flags', () => {
 });
 
 describe('running writes and what they commit', () => {
-	const device = [ch('direct', 1), ch('direct', 2), ch('anzug', 4, 5), ch('null'), ch('null'), ch('null'), ch('null'), ch('cross', 128)];
+	const device = [
+		ch('direct', 1),
+		ch('direct', 2),
+		ch('anzug', 4, 5),
+		ch('null'),
+		ch('null'),
+		ch('null'),
+		ch('null'),
+		ch('cross', 128)
+	];
 	const moduleWatchdog = { timeout_tenths: 35, outputs: 1 };
 	const loaded: StoredConfig = {
 		version: 1,
@@ -314,13 +348,15 @@ describe('running writes and what they commit', () => {
 		expect(committed[0]?.inputs ?? 0).not.toBe(99);
 	});
 
-	it('a channel write sends the click\'s snapshot; a load meanwhile stays dirty against the sent channels', async () => {
+	it("a channel write sends the click's snapshot; a load meanwhile stays dirty against the sent channels", async () => {
 		state.setEditedChannel(2, ch('blink', 4, 2, 2));
 		const running = state.writeChannelEdits();
 		expect(running).not.toBeNull();
 		expect(get(state.channelWriting)).toBe(true);
 		const sent = device.map((channel, index) => (index === 2 ? ch('blink', 4, 2, 2) : channel));
-		expect(shell.callsOf('write_channels')).toEqual([{ channels: sent, dirty: [false, false, true, false, false, false, false, false] }]);
+		expect(shell.callsOf('write_channels')).toEqual([
+			{ channels: sent, dirty: [false, false, true, false, false, false, false, false] }
+		]);
 
 		state.applyConfigToEditor(loaded);
 		expect(state.writeChannelEdits()).toBeNull(); // one write at a time
@@ -477,7 +513,12 @@ describe('command wrappers', () => {
 		['importLegacyConfig', (s) => s.importLegacyConfig(), 'import_legacy_config', {}],
 		['listPresets', (s) => s.listPresets(), 'list_presets', {}],
 		['loadPreset', (s) => s.loadPreset('p'), 'load_preset', { name: 'p' }],
-		['findMatchingConfigs', (s) => s.findMatchingConfigs(channels, watchdog), 'find_matching_configs', { channels, watchdog }],
+		[
+			'findMatchingConfigs',
+			(s) => s.findMatchingConfigs(channels, watchdog),
+			'find_matching_configs',
+			{ channels, watchdog }
+		],
 		['flashFirmware', (s) => s.flashFirmware(), 'flash_firmware', {}],
 		['cancelFlash', (s) => s.cancelFlash(), 'cancel_flash', {}]
 	];

@@ -69,10 +69,7 @@ export function createAppState(bridge: Bridge): AppState {
 		[stores.deviceWatchdog, stores.editedWatchdog],
 		([device, edited]) => !watchdogsEqual(device, edited)
 	);
-	const nameDirty = derived(
-		[stores.module, stores.editedName],
-		([module, edited]) => (module?.name ?? '') !== edited
-	);
+	const nameDirty = derived([stores.module, stores.editedName], ([module, edited]) => (module?.name ?? '') !== edited);
 
 	const apply = (message: ModuleMessage) => applyMessage(stores, message);
 

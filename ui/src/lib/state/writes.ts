@@ -83,7 +83,11 @@ export function createWrites(
 			const edited = get(stores.editedWatchdog);
 			if (get(watchdogWriting) || edited === null) return null;
 			const watchdog = copyWatchdog(edited) as Watchdog;
-			return run(watchdogWriting, () => commands.writeWatchdog(watchdog), () => commits.watchdog(watchdog));
+			return run(
+				watchdogWriting,
+				() => commands.writeWatchdog(watchdog),
+				() => commits.watchdog(watchdog)
+			);
 		}
 	};
 }

@@ -17,13 +17,27 @@ export async function settle(rounds = 6): Promise<void> {
 }
 
 export function channelOf(overrides: Partial<Channel> = {}): Channel {
-	return { func: 'direct', inputs: 0, t1: { value: 0, base: 's' }, t2: { value: 0, base: 's' }, negate: 0, ...overrides };
+	return {
+		func: 'direct',
+		inputs: 0,
+		t1: { value: 0, base: 's' },
+		t2: { value: 0, base: 's' },
+		negate: 0,
+		...overrides
+	};
 }
 
 /** Eight channels: channel i driven directly by input i. */
 export const MODULE_CHANNELS: Channel[] = Array.from({ length: 8 }, (_, index) => channelOf({ inputs: 1 << index }));
 export const MODULE_WATCHDOG: Watchdog = { timeout_tenths: 35, outputs: 0b0000_0101 };
-export const MODULE_IDENTITY = { model: 'AB', suffix: 'C', connector: 'S', firmware: '2.4', serial: [1, 2, 3, 4, 10, 255], name: 'Pump' };
+export const MODULE_IDENTITY = {
+	model: 'AB',
+	suffix: 'C',
+	connector: 'S',
+	firmware: '2.4',
+	serial: [1, 2, 3, 4, 10, 255],
+	name: 'Pump'
+};
 
 export interface ModuleValues {
 	identity?: object | null;

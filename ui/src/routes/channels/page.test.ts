@@ -2,10 +2,24 @@ import ChannelsPage from './+page.svelte';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/svelte';
 import { get } from 'svelte/store';
-import { applyConfigToEditor, channelDirty, deviceChannels, editedChannels, lastError, writeProgress } from '$lib/sharedState';
+import {
+	applyConfigToEditor,
+	channelDirty,
+	deviceChannels,
+	editedChannels,
+	lastError,
+	writeProgress
+} from '$lib/sharedState';
 import type { FakeShell } from '$lib/testing/fakeShell';
 import HeaderHost from '$lib/testing/HeaderHost.svelte';
-import { channelOf, connectedSession, MODULE_CHANNELS, MODULE_WATCHDOG, pending, settle } from '$lib/testing/pageSession';
+import {
+	channelOf,
+	connectedSession,
+	MODULE_CHANNELS,
+	MODULE_WATCHDOG,
+	pending,
+	settle
+} from '$lib/testing/pageSession';
 import { loadLanguage, startSession } from '$lib/testing/session';
 
 const goto = vi.hoisted(() => vi.fn());
@@ -23,9 +37,12 @@ const header = () => within(screen.getByTestId('header-actions'));
 const discardButton = () => header().getByRole('button', { name: 'Discard' }) as HTMLButtonElement;
 const writeButton = () => screen.getByTestId('write-channels') as HTMLButtonElement;
 const card = (index: number) => screen.getByTestId(`channel-${index}`);
-const funcSelect = (index: number) => within(card(index)).getByRole('combobox', { name: `Output ${index}` }) as HTMLSelectElement;
-const inputToggle = (index: number, input: number) => screen.getByTestId(`input-${index}-${input}`) as HTMLButtonElement;
-const timeField = (field: 't1' | 't2', index: number) => document.getElementById(`${field}-${index}`) as HTMLInputElement;
+const funcSelect = (index: number) =>
+	within(card(index)).getByRole('combobox', { name: `Output ${index}` }) as HTMLSelectElement;
+const inputToggle = (index: number, input: number) =>
+	screen.getByTestId(`input-${index}-${input}`) as HTMLButtonElement;
+const timeField = (field: 't1' | 't2', index: number) =>
+	document.getElementById(`${field}-${index}`) as HTMLInputElement;
 const unitSelect = (field: 't1' | 't2', index: number) =>
 	within(screen.getByTestId(`row-${field}-${index}`)).getByRole('combobox') as HTMLSelectElement;
 
@@ -88,7 +105,15 @@ describe('cards', () => {
 		expect(within(card(6)).getByRole('heading').textContent?.trim()).toBe('Output 6');
 		expect(funcSelect(0).value).toBe('direct');
 		expect([...funcSelect(0).options].map((option) => option.textContent)).toEqual([
-			'None', 'Direct', 'Turn-on delay', 'Turn-off delay', 'Blink (pulse / pause)', 'Period (pulse / period)', 'On-pulse', 'Off-pulse', 'Remote / cross'
+			'None',
+			'Direct',
+			'Turn-on delay',
+			'Turn-off delay',
+			'Blink (pulse / pause)',
+			'Period (pulse / period)',
+			'On-pulse',
+			'Off-pulse',
+			'Remote / cross'
 		]);
 		expect(inputToggle(3, 3).getAttribute('aria-pressed')).toBe('true');
 		expect(inputToggle(3, 2).getAttribute('aria-pressed')).toBe('false');
@@ -129,7 +154,9 @@ describe('cards', () => {
 			await fireEvent.click(inputToggle(0, 5));
 			await settle();
 			const button = inputToggle(0, 5);
-			seen.push(`${button.textContent?.trim()} ${button.getAttribute('aria-pressed')} ${button.className.match(/bit-\w+/)?.[0] ?? '-'}`);
+			seen.push(
+				`${button.textContent?.trim()} ${button.getAttribute('aria-pressed')} ${button.className.match(/bit-\w+/)?.[0] ?? '-'}`
+			);
 		}
 		expect(seen).toEqual(['5 true bit-on', '¬5 true bit-negate', '5 false -', '5 true bit-on']);
 		expect(get(editedChannels)[0]).toEqual({ ...MODULE_CHANNELS[0], inputs: 0b10_0001 });
@@ -276,7 +303,7 @@ describe('Write & reboot', () => {
 		expect(funcSelect(3).disabled).toBe(false);
 	});
 
-	it('a configuration loaded while the write runs stays dirty: only the sent channels, as sent, become the module\'s', async () => {
+	it("a configuration loaded while the write runs stays dirty: only the sent channels, as sent, become the module's", async () => {
 		const sent = get(editedChannels);
 		const call = pending<null>();
 		shell.answer('write_channels', () => call.promise);
@@ -287,7 +314,9 @@ describe('Write & reboot', () => {
 		call.resolve(null);
 		await settle();
 
-		expect(get(deviceChannels)).toEqual(MODULE_CHANNELS.map((channel, index) => (index === 2 || index === 5 ? sent[index] : channel)));
+		expect(get(deviceChannels)).toEqual(
+			MODULE_CHANNELS.map((channel, index) => (index === 2 || index === 5 ? sent[index] : channel))
+		);
 		expect(get(editedChannels)).toEqual(loaded);
 		expect(get(channelDirty)).toEqual(Array(8).fill(true));
 		expect(card(0).dataset.dirty).toBe('true');

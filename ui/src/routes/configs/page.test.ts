@@ -35,7 +35,11 @@ const PRESETS = [
 const CONFIG: StoredConfig = {
 	version: 1,
 	module_name: 'Other',
-	channels: MODULE_CHANNELS.map((channel, index) => (index === 6 ? channelOf({ func: 'blink', inputs: 1, t1: { value: 5, base: 'ms' }, t2: { value: 2, base: 's' } }) : channel)),
+	channels: MODULE_CHANNELS.map((channel, index) =>
+		index === 6
+			? channelOf({ func: 'blink', inputs: 1, t1: { value: 5, base: 'ms' }, t2: { value: 2, base: 's' } })
+			: channel
+	),
 	watchdog: { timeout_tenths: 0, outputs: 0 }
 };
 
@@ -78,7 +82,10 @@ describe('without a connection', () => {
 
 	it('lists stored configurations and presets; Save is replaced by a hint; Load is disabled with its tooltip', () => {
 		expect(screen.getByText('Connect to a module to save its configuration.')).toBeTruthy();
-		expect(rows('stored-row').map((row) => row.querySelector('td')?.textContent)).toEqual(['Pump station', 'legacy-import']);
+		expect(rows('stored-row').map((row) => row.querySelector('td')?.textContent)).toEqual([
+			'Pump station',
+			'legacy-import'
+		]);
 		expect(rows('preset-row').map((row) => row.textContent?.trim())).toEqual(['All direct', 'Blinker']);
 		const load = rowButton(storedRow('Pump station'), 'Connect to a module first');
 		expect(load.disabled).toBe(true);
@@ -157,7 +164,10 @@ describe('with the module read', () => {
 		shell.answer('list_configs', [{ name: 'Pump station', saved_at_ms: SAVED_AT + 1000 }]);
 		await click(button('Save'));
 		expect(shell.callsOf('save_config')).toEqual([
-			{ name: 'Pump station', config: { version: 1, module_name: 'Pump', channels: MODULE_CHANNELS, watchdog: MODULE_WATCHDOG } }
+			{
+				name: 'Pump station',
+				config: { version: 1, module_name: 'Pump', channels: MODULE_CHANNELS, watchdog: MODULE_WATCHDOG }
+			}
 		]);
 		expect(ask).not.toHaveBeenCalled(); // replaced without a question
 		expect(shell.callsOf('list_configs')).toHaveLength(2);
@@ -185,7 +195,10 @@ describe('with the module read', () => {
 
 	it('Load puts the configuration into the editors, marks what differs and opens the channel page', async () => {
 		shell.answer('load_config', CONFIG);
-		const load = rowButton(storedRow('Pump station'), 'Apply this config to the editor; review on Channels and Watchdog, then Write');
+		const load = rowButton(
+			storedRow('Pump station'),
+			'Apply this config to the editor; review on Channels and Watchdog, then Write'
+		);
 		expect(load.disabled).toBe(false);
 		await click(load);
 		expect(shell.callsOf('load_config')).toEqual([{ name: 'Pump station' }]);
@@ -208,7 +221,12 @@ describe('with the module read', () => {
 	it('every button and the name field are disabled while a flow runs', async () => {
 		const call = pending<StoredConfig>();
 		shell.answer('load_config', () => call.promise);
-		await click(rowButton(storedRow('Pump station'), 'Apply this config to the editor; review on Channels and Watchdog, then Write'));
+		await click(
+			rowButton(
+				storedRow('Pump station'),
+				'Apply this config to the editor; review on Channels and Watchdog, then Write'
+			)
+		);
 		const all = screen.getAllByRole('button') as HTMLButtonElement[];
 		expect(all.filter((b) => !b.disabled).map((b) => b.textContent?.trim() || b.title)).toEqual([]);
 		expect(nameField().disabled).toBe(true);
@@ -286,7 +304,9 @@ describe('Import', () => {
 		shell.answer('import_config', CONFIG);
 		vi.mocked(promptText).mockReturnValue(' Pump station ');
 		await click(importButton());
-		expect(notice).toHaveBeenCalledWith('A configuration named "Pump station" already exists. Please choose a different name.');
+		expect(notice).toHaveBeenCalledWith(
+			'A configuration named "Pump station" already exists. Please choose a different name.'
+		);
 		expect(shell.callsOf('save_config')).toEqual([]);
 		expect(get(lastError)).toBeNull();
 	});
@@ -300,7 +320,11 @@ describe('Import', () => {
 	});
 
 	it('a file the back end cannot read shows its message', async () => {
-		shell.reject('import_config', { code: 'internal', message: 'm', values: { detail: 'expected value at line 1 column 1' } });
+		shell.reject('import_config', {
+			code: 'internal',
+			message: 'm',
+			values: { detail: 'expected value at line 1 column 1' }
+		});
 		await click(importButton());
 		expect(get(lastError)).toBe('Internal error: expected value at line 1 column 1');
 		expect(importButton().hasAttribute('disabled')).toBe(false);
@@ -326,7 +350,9 @@ describe('Convert .cfg', () => {
 		expect(rows('stored-row')).toHaveLength(1);
 
 		await click(convertButton());
-		expect(notice).toHaveBeenCalledWith('A configuration named "legacy-import" already exists. Please choose a different name.');
+		expect(notice).toHaveBeenCalledWith(
+			'A configuration named "legacy-import" already exists. Please choose a different name.'
+		);
 		expect(shell.callsOf('save_config')).toHaveLength(1);
 	});
 
@@ -341,7 +367,11 @@ describe('Convert .cfg', () => {
 		await click(convertButton());
 		expect(shell.callsOf('save_config')).toEqual([]);
 		expect(get(lastError)).toBeNull();
-		shell.reject('import_legacy_config', { code: 'internal', message: 'm', values: { detail: 'legacy file must be 985 bytes, got 12' } });
+		shell.reject('import_legacy_config', {
+			code: 'internal',
+			message: 'm',
+			values: { detail: 'legacy file must be 985 bytes, got 12' }
+		});
 		await click(convertButton());
 		expect(get(lastError)).toBe('Internal error: legacy file must be 985 bytes, got 12');
 	});

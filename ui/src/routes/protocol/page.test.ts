@@ -18,7 +18,14 @@ const CHANNELS: Channel[] = [
 	channelOf({ func: 'anzug', inputs: 0b1, t1: { value: 3, base: 'min' } })
 ];
 const WATCHDOG = { timeout_tenths: 0, outputs: 0b1000_0010 };
-const IDENTITY = { model: 'RM8', suffix: 'B', connector: 'S', firmware: '2.4', serial: [0, 1, 2, 171, 12, 255], name: '' };
+const IDENTITY = {
+	model: 'RM8',
+	suffix: 'B',
+	connector: 'S',
+	firmware: '2.4',
+	serial: [0, 1, 2, 171, 12, 255],
+	name: ''
+};
 
 let shell: FakeShell;
 
@@ -29,9 +36,14 @@ async function show() {
 
 const section = (id: string) => screen.getByTestId(id);
 const tableRows = (id: string) =>
-	[...section(id).querySelectorAll('tbody tr')].map((row) => [...row.querySelectorAll('td')].map((cell) => cell.textContent?.trim()));
+	[...section(id).querySelectorAll('tbody tr')].map((row) =>
+		[...row.querySelectorAll('td')].map((cell) => cell.textContent?.trim())
+	);
 const definitions = (id: string) =>
-	[...section(id).querySelectorAll('dl > div')].map((pair) => [pair.querySelector('dt')?.textContent?.trim(), pair.querySelector('dd')?.textContent?.trim()]);
+	[...section(id).querySelectorAll('dl > div')].map((pair) => [
+		pair.querySelector('dt')?.textContent?.trim(),
+		pair.querySelector('dd')?.textContent?.trim()
+	]);
 
 describe('a module with all values', () => {
 	beforeEach(async () => {
@@ -140,7 +152,11 @@ describe('a module with all values', () => {
 
 describe('a module that has sent only part of its values', () => {
 	it('leaves out unknown channels, asks nothing and shows no configuration line', async () => {
-		shell = await connectedSession({ identity: { suffix: 'B' }, channels: [CHANNELS[0], null, CHANNELS[2]], watchdog: null });
+		shell = await connectedSession({
+			identity: { suffix: 'B' },
+			channels: [CHANNELS[0], null, CHANNELS[2]],
+			watchdog: null
+		});
 		await show();
 		expect(shell.callsOf('find_matching_configs')).toEqual([]);
 		expect(definitions('report-header')).toEqual([

@@ -42,7 +42,12 @@ describe('without the module values', () => {
 
 	it('a loaded configuration waits until the module watchdog has arrived, then shows dirty', async () => {
 		shell = await connectedSession({ watchdog: null });
-		applyConfigToEditor({ version: 1, module_name: '', channels: MODULE_CHANNELS, watchdog: { timeout_tenths: 100, outputs: 1 } });
+		applyConfigToEditor({
+			version: 1,
+			module_name: '',
+			channels: MODULE_CHANNELS,
+			watchdog: { timeout_tenths: 100, outputs: 1 }
+		});
 		await show();
 		expect(screen.getByText('Reading watchdog configuration…')).toBeTruthy();
 		shell.emit('module://watchdog', MODULE_WATCHDOG);
@@ -73,7 +78,16 @@ describe('card', () => {
 	it('shows the timeout in seconds with its range and the set outputs pressed', () => {
 		expect(field().value).toBe('3.5');
 		expect([field().min, field().max, field().step]).toEqual(['0', '20', '0.5']);
-		expect(OUTPUTS().map((button) => button.getAttribute('aria-pressed'))).toEqual(['true', 'false', 'true', 'false', 'false', 'false', 'false', 'false']);
+		expect(OUTPUTS().map((button) => button.getAttribute('aria-pressed'))).toEqual([
+			'true',
+			'false',
+			'true',
+			'false',
+			'false',
+			'false',
+			'false',
+			'false'
+		]);
 		expect(output(0).className).toContain('bit-on');
 		expect(screen.getByTestId('watchdog-card').dataset.dirty).toBe('false');
 		expect(discardButton().disabled).toBe(true);
@@ -82,7 +96,12 @@ describe('card', () => {
 	});
 
 	it('typed values are clamped and rounded to the half second, and the field shows what is stored', async () => {
-		for (const [text, tenths, shown] of [['3.3', 35, '3.5'], ['25', 200, '20'], ['0.75', 10, '1'], ['', 0, '0']] as const) {
+		for (const [text, tenths, shown] of [
+			['3.3', 35, '3.5'],
+			['25', 200, '20'],
+			['0.75', 10, '1'],
+			['', 0, '0']
+		] as const) {
 			await type(text);
 			expect(get(editedWatchdog)?.timeout_tenths).toBe(tenths);
 			expect(field().value).toBe(shown);
@@ -168,13 +187,18 @@ describe('card', () => {
 		expect(field().disabled).toBe(false);
 	});
 
-	it('a configuration loaded while the write runs stays dirty; the value written becomes the module\'s', async () => {
+	it("a configuration loaded while the write runs stays dirty; the value written becomes the module's", async () => {
 		await type('12.5');
 		const call = pending<null>();
 		shell.answer('write_watchdog', () => call.promise);
 		await fireEvent.click(writeButton());
 		await settle();
-		applyConfigToEditor({ version: 1, module_name: '', channels: MODULE_CHANNELS, watchdog: { timeout_tenths: 0, outputs: 0 } });
+		applyConfigToEditor({
+			version: 1,
+			module_name: '',
+			channels: MODULE_CHANNELS,
+			watchdog: { timeout_tenths: 0, outputs: 0 }
+		});
 		call.resolve(null);
 		await settle();
 
