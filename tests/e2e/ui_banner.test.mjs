@@ -7,8 +7,8 @@ import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { consoleErrors, scratchDir, startSession, waitForPage } from './webdriver.mjs';
-import { pageSteps, simulator, startModule, stopModule } from './ui_steps.mjs';
+import { scratchDir, startSession, waitForPage } from './webdriver.mjs';
+import { endScenario, pageSteps, simulator, startModule, stopModule } from './ui_steps.mjs';
 
 const dataDir = scratchDir('banner-data');
 const configsDir = join(dataDir, 'configs');
@@ -35,16 +35,7 @@ before(async () => {
   page = pageSteps(session);
 });
 
-after(async () => {
-  try {
-    if (session) {
-      assert.deepEqual(consoleErrors(session), []);
-      await session.end();
-    }
-  } finally {
-    if (module) await stopModule(module);
-  }
-});
+after(() => endScenario(session, module));
 
 // Waits for the banner to read `text`, then checks that the window shows all of it.
 async function assertBannerInView(text, where) {

@@ -6,8 +6,8 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { consoleErrors, scratchDir, startSession, waitForPage } from './webdriver.mjs';
-import { pageSteps, simulator, startModule, stopModule } from './ui_steps.mjs';
+import { scratchDir, startSession, waitForPage } from './webdriver.mjs';
+import { endScenario, pageSteps, simulator, startModule } from './ui_steps.mjs';
 
 // A small Intel HEX file: three data records and the end-of-file record.
 const HEX_LINES = [
@@ -34,16 +34,7 @@ before(async () => {
   page = pageSteps(session);
 });
 
-after(async () => {
-  try {
-    if (session) {
-      assert.deepEqual(consoleErrors(session), []);
-      await session.end();
-    }
-  } finally {
-    if (module) await stopModule(module);
-  }
-});
+after(() => endScenario(session, module));
 
 // Notes every text the status line shows, however briefly, until `statusTexts` is read.
 async function watchStatus() {

@@ -6,8 +6,8 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { consoleErrors, scratchDir, startSession, waitForPage } from './webdriver.mjs';
-import { pageSteps, simulator, startModule, stopModule } from './ui_steps.mjs';
+import { scratchDir, startSession, waitForPage } from './webdriver.mjs';
+import { endScenario, pageSteps, simulator, startModule } from './ui_steps.mjs';
 
 const folder = scratchDir('pages');
 const importFile = join(folder, 'imported.json');
@@ -48,16 +48,7 @@ before(async () => {
   await page.connectTo(module.port);
 });
 
-after(async () => {
-  try {
-    if (session) {
-      assert.deepEqual(consoleErrors(session), []);
-      await session.end();
-    }
-  } finally {
-    if (module) await stopModule(module);
-  }
-});
+after(() => endScenario(session, module));
 
 // The button labelled `label` in the stored configuration named `name`.
 async function rowButton(name, label) {

@@ -3,8 +3,8 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { consoleErrors, scratchDir, startSession, waitForPage } from './webdriver.mjs';
-import { pageSteps, simulator, startModule, stopModule } from './ui_steps.mjs';
+import { scratchDir, startSession, waitForPage } from './webdriver.mjs';
+import { endScenario, pageSteps, simulator, startModule } from './ui_steps.mjs';
 
 const ROUTES = [
   ['Channels', '/channels', 'Reading channel configuration…'],
@@ -24,16 +24,7 @@ before(async () => {
   page = pageSteps(session);
 });
 
-after(async () => {
-  try {
-    if (session) {
-      assert.deepEqual(consoleErrors(session), []);
-      await session.end();
-    }
-  } finally {
-    if (module) await stopModule(module);
-  }
-});
+after(() => endScenario(session, module));
 
 // The route once the reloaded page has settled: the connection block shows what the layout restored, and a
 // moment without a change of address has passed (a redirect the page decided on would have shown by then).

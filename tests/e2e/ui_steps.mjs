@@ -1,8 +1,9 @@
 // Steps the interface scenarios share: the simulated module as a process, and a user's actions on the page
 // (clicks by text, typed fields, chosen options, answered dialogs) with a time-out on every wait.
+import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 
-import { stopProcess, waitFor, waitForPage } from './webdriver.mjs';
+import { consoleErrors, stopProcess, waitFor, waitForPage } from './webdriver.mjs';
 
 export const simulator = process.env.RELVO_SIM_MODULE;
 
@@ -38,6 +39,19 @@ export async function startModule() {
 // Ends the simulated module (an unplugged adapter when it is still in use) and waits until it is gone.
 export function stopModule(module, signal = 'SIGTERM') {
   return stopProcess(module.child, signal);
+}
+
+// The end of a scenario with the simulated module: the page logged no error, the session ends, and the module
+// stops whatever happened before.
+export async function endScenario(session, module) {
+  try {
+    if (session) {
+      assert.deepEqual(consoleErrors(session), []);
+      await session.end();
+    }
+  } finally {
+    if (module) await stopModule(module);
+  }
 }
 
 // The page's actions, bound to one session.

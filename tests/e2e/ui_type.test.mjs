@@ -4,8 +4,8 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { consoleErrors, scratchDir, startSession, waitForPage } from './webdriver.mjs';
-import { pageSteps, simulator, startModule, stopModule } from './ui_steps.mjs';
+import { scratchDir, startSession, waitForPage } from './webdriver.mjs';
+import { endScenario, pageSteps, simulator, startModule } from './ui_steps.mjs';
 
 let module;
 let session;
@@ -20,16 +20,7 @@ before(async () => {
   await page.connectTo(module.port);
 });
 
-after(async () => {
-  try {
-    if (session) {
-      assert.deepEqual(consoleErrors(session), []);
-      await session.end();
-    }
-  } finally {
-    if (module) await stopModule(module);
-  }
-});
+after(() => endScenario(session, module));
 
 test('the German title takes one line of the sidebar at 1280 x 800', { skip: !simulator }, async () => {
   try {

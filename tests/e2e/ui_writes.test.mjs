@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import { isDeepStrictEqual } from 'node:util';
 import { after, before, test } from 'node:test';
 
-import { consoleErrors, scratchDir, startSession, waitForPage } from './webdriver.mjs';
-import { pageSteps, simulator, startModule, stopModule } from './ui_steps.mjs';
+import { scratchDir, startSession, waitForPage } from './webdriver.mjs';
+import { endScenario, pageSteps, simulator, startModule } from './ui_steps.mjs';
 
 const WRITE_CHANNELS = '[data-testid=write-channels]';
 const WRITE_WATCHDOG = '[data-testid=write-watchdog]';
@@ -31,16 +31,7 @@ before(async () => {
   progress = await page.recordEvents('module://write-progress');
 });
 
-after(async () => {
-  try {
-    if (session) {
-      assert.deepEqual(consoleErrors(session), []);
-      await session.end();
-    }
-  } finally {
-    if (module) await stopModule(module);
-  }
-});
+after(() => endScenario(session, module));
 
 // The program's output to the module waits (the module's XOFF) while `during` runs, then goes on.
 async function whileModuleHolds(during) {
