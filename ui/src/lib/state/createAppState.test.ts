@@ -13,6 +13,17 @@ const ch = (func: Channel['func'], inputs = 0, t1 = 0, t2 = 0, negate = 0): Chan
 	negate
 });
 const IDENTITY = { model: 'RM8', suffix: 'B', connector: 'S', firmware: '', serial: [0, 0, 0, 0, 0, 0], name: '' };
+// The channels the module reports in the editing and writing cases.
+const DEVICE = [
+	ch('direct', 1),
+	ch('direct', 2),
+	ch('anzug', 4, 5),
+	ch('null'),
+	ch('null'),
+	ch('null'),
+	ch('null'),
+	ch('cross', 128)
+];
 
 const STORE_NAMES = [
 	'connection',
@@ -211,18 +222,8 @@ describe('reset on "serial://disconnected"', () => {
 });
 
 describe('edit operations and derived flags', () => {
-	const device = [
-		ch('direct', 1),
-		ch('direct', 2),
-		ch('anzug', 4, 5),
-		ch('null'),
-		ch('null'),
-		ch('null'),
-		ch('null'),
-		ch('cross', 128)
-	];
 	const fill = () => {
-		device.forEach((channel, index) => shell.emit('module://channel', { index, channel }));
+		DEVICE.forEach((channel, index) => shell.emit('module://channel', { index, channel }));
 		shell.emit('module://watchdog', { timeout_tenths: 0, outputs: 0 });
 	};
 
@@ -231,14 +232,14 @@ describe('edit operations and derived flags', () => {
 		const config: StoredConfig = {
 			version: 1,
 			module_name: 'ignored',
-			channels: device.map((c, i) => (i === 2 ? ch('anzug', 4, 6) : i === 6 ? ch('direct', 64) : c)),
+			channels: DEVICE.map((c, i) => (i === 2 ? ch('anzug', 4, 6) : i === 6 ? ch('direct', 64) : c)),
 			watchdog: { timeout_tenths: 5, outputs: 0 }
 		};
 		state.applyConfigToEditor(config);
 		expect(get(state.channelDirty)).toEqual([false, false, true, false, false, false, true, false]);
 		expect(get(state.watchdogDirty)).toBe(true);
 		expect(get(state.module)).toBeNull(); // the name and version of a configuration are not used
-		expect(get(state.deviceChannels)).toEqual(device);
+		expect(get(state.deviceChannels)).toEqual(DEVICE);
 		config.channels[2].t1.value = 99; // the editor holds copies
 		expect(get(state.editedChannels)[2]?.t1.value).toBe(6);
 	});
@@ -247,7 +248,7 @@ describe('edit operations and derived flags', () => {
 		state.applyConfigToEditor({
 			version: 1,
 			module_name: '',
-			channels: device,
+			channels: DEVICE,
 			watchdog: { timeout_tenths: 5, outputs: 1 }
 		});
 		expect(get(state.channelDirty)).toEqual(Array(8).fill(true));
@@ -304,16 +305,6 @@ describe('edit operations and derived flags', () => {
 });
 
 describe('running writes and what they commit', () => {
-	const device = [
-		ch('direct', 1),
-		ch('direct', 2),
-		ch('anzug', 4, 5),
-		ch('null'),
-		ch('null'),
-		ch('null'),
-		ch('null'),
-		ch('cross', 128)
-	];
 	const moduleWatchdog = { timeout_tenths: 35, outputs: 1 };
 	const loaded: StoredConfig = {
 		version: 1,
@@ -326,7 +317,7 @@ describe('running writes and what they commit', () => {
 
 	beforeEach(() => {
 		state.connection.set({ status: 'connected', port: 'COM3' });
-		device.forEach((channel, index) => shell.emit('module://channel', { index, channel }));
+		DEVICE.forEach((channel, index) => shell.emit('module://channel', { index, channel }));
 		shell.emit('module://watchdog', moduleWatchdog);
 		held = [];
 		for (const command of ['write_channels', 'write_watchdog']) {
@@ -341,9 +332,9 @@ describe('running writes and what they commit', () => {
 		['nothing sent leaves the module copy', Array(8).fill(false), []],
 		['all sent', Array(8).fill(true), [0, 1, 2, 3, 4, 5, 6, 7]]
 	])('committedChannels: %s', (_, sent, taken) => {
-		const written = device.map((channel, index) => ch('period', index, 3, 4));
-		const committed = committedChannels(device, written, sent);
-		expect(committed).toEqual(device.map((channel, index) => (taken.includes(index) ? written[index] : channel)));
+		const written = DEVICE.map((channel, index) => ch('period', index, 3, 4));
+		const committed = committedChannels(DEVICE, written, sent);
+		expect(committed).toEqual(DEVICE.map((channel, index) => (taken.includes(index) ? written[index] : channel)));
 		written[0].inputs = 99; // the module copy holds copies
 		expect(committed[0]?.inputs ?? 0).not.toBe(99);
 	});
@@ -353,7 +344,7 @@ describe('running writes and what they commit', () => {
 		const running = state.writeChannelEdits();
 		expect(running).not.toBeNull();
 		expect(get(state.channelWriting)).toBe(true);
-		const sent = device.map((channel, index) => (index === 2 ? ch('blink', 4, 2, 2) : channel));
+		const sent = DEVICE.map((channel, index) => (index === 2 ? ch('blink', 4, 2, 2) : channel));
 		expect(shell.callsOf('write_channels')).toEqual([
 			{ channels: sent, dirty: [false, false, true, false, false, false, false, false] }
 		]);
@@ -378,7 +369,7 @@ describe('running writes and what they commit', () => {
 		held[0].reject(rejection);
 		await expect(running).rejects.toBe(rejection);
 		expect(get(state.writeProgress)).toBeNull();
-		expect(get(state.deviceChannels)).toEqual(device);
+		expect(get(state.deviceChannels)).toEqual(DEVICE);
 		expect(get(state.channelDirty)).toEqual([false, false, true, false, false, false, false, false]);
 		expect(get(state.channelWriting)).toBe(false);
 		expect(state.writeChannelEdits()).not.toBeNull(); // and the next write may start
@@ -401,7 +392,7 @@ describe('running writes and what they commit', () => {
 	it('no channel write while a channel is unread', () => {
 		shell.emit('serial://disconnected', 'COM3');
 		state.connection.set({ status: 'connected', port: 'COM3' });
-		device.slice(0, 7).forEach((channel, index) => shell.emit('module://channel', { index, channel }));
+		DEVICE.slice(0, 7).forEach((channel, index) => shell.emit('module://channel', { index, channel }));
 		expect(state.writeChannelEdits()).toBeNull();
 		expect(get(state.channelWriting)).toBe(false);
 		expect(shell.callsOf('write_channels')).toEqual([]);
