@@ -73,6 +73,14 @@ gboolean show_dialog(WebKitWebView* view, WebKitScriptDialog* request, gpointer 
     gtk_container_set_border_width(GTK_CONTAINER(content), 18);
     GtkWidget* message = gtk_label_new(webkit_script_dialog_get_message(request));
     gtk_label_set_line_wrap(GTK_LABEL(message), TRUE);
+    // A name the text quotes may be one long word: it breaks between characters where a line has no room for
+    // it, and the dialog stays inside the window.
+    gtk_label_set_line_wrap_mode(GTK_LABEL(message), PANGO_WRAP_WORD_CHAR);
+    // No hyphen where such a word breaks: it would read as a character of the name.
+    PangoAttrList* attributes = pango_attr_list_new();
+    pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
+    gtk_label_set_attributes(GTK_LABEL(message), attributes);
+    pango_attr_list_unref(attributes);
     gtk_label_set_max_width_chars(GTK_LABEL(message), 60);
     gtk_label_set_xalign(GTK_LABEL(message), 0.0F);
     gtk_box_pack_start(GTK_BOX(content), message, FALSE, FALSE, 0);
