@@ -1,13 +1,15 @@
-// The shared state of the serial link: the slot that holds the one open Connection (or nothing) behind
-// an asynchronous lock, and the Connection itself. Plain data with its locks; the operations on it live in
-// link.hpp and reader_task.hpp.
+// The shared state of the serial link: the slot that holds the one open Connection (or nothing) and the
+// connections still ending, behind an asynchronous lock, and the Connection itself. Plain data with its locks;
+// the operations on it live in link.hpp and reader_task.hpp.
 #pragma once
 
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/async_mutex.hpp"
+#include "runtime/one_shot_event.hpp"
 #include "runtime/stop_notification.hpp"
 #include "serial/port_stream.hpp"
 
@@ -35,6 +37,8 @@ public:
     const std::string port;      // exactly as given to connect; never changes
     runtime::AsyncMutex writer;  // only its holder writes to the port
     runtime::StopNotification stop;
+    // Set by the reader when it has ended: the port is closed and "serial://disconnected" has been emitted.
+    runtime::OneShotEvent ended;
 
     const Strand& write_strand() const noexcept { return write_strand_; }
 
@@ -67,6 +71,8 @@ private:
 struct SerialState {
     runtime::AsyncMutex slot_lock;
     std::shared_ptr<Connection> slot;  // guarded by slot_lock
+    // Taken out of the slot by close_connection, their reader not yet ended; guarded by slot_lock.
+    std::vector<std::shared_ptr<Connection>> ending;
 };
 
 }  // namespace relvo::serial
