@@ -45,7 +45,9 @@ asio::awaitable<Result<void, SerialError>> connect(std::shared_ptr<shell::AppHan
     std::optional<serial::ReadHalf> read_half;
     {
         // Held across the check, the opening of the port and the store: every other user of the slot waits.
-        auto slot_guard = co_await state->slot_lock.async_lock();
+        // Taken only once no older connection is ending, so its reader has let go of the port and reported
+        // its end before this connection exists.
+        auto slot_guard = co_await serial::async_lock_slot_once_ended(state);
         if (state->slot) {
             co_return err(SerialError{protocol::AlreadyConnected{state->slot->port}});
         }

@@ -26,7 +26,8 @@ Result<std::vector<serial::PortInfo>, protocol::SerialError> list_ports(const se
 Result<std::vector<serial::PortInfo>, protocol::SerialError> port_infos_from(
     Result<std::vector<serial::SystemPort>, std::string> system_ports, const serial::ExtraPorts* extra_ports);
 
-// Opens the port under the slot lock, stores the connection, starts its reader task and sends "Q".
+// Opens the port under the slot lock, stores the connection, starts its reader task and sends "Q". A
+// connection that was closed but whose reader still ends is waited for first.
 // already_connected (naming the open port), could_not_open; after the port is open, a failed "Q" gives
 // write_failed (or not_connected) and leaves the link open.
 boost::asio::awaitable<Result<void, protocol::SerialError>> connect(std::shared_ptr<shell::AppHandle> app,

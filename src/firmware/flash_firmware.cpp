@@ -25,7 +25,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Gives the link's reader time to end and the port to close before the upload opens it again.
+// The least time from closing the link to opening the port for the upload; the upload also waits for the
+// link's reader to let go of the port, however long that takes.
 constexpr auto LINK_RELEASE_PAUSE = 500ms;
 // Lets the freshly opened port settle before the reboot line goes out.
 constexpr auto PORT_SETTLE_PAUSE = 500ms;
@@ -184,7 +185,11 @@ asio::awaitable<Result<bool, FlashError>> flash_firmware(std::shared_ptr<shell::
     }
     // Whether the link was still open does not matter: a not_connected here is dropped.
     (void)co_await serial::close_connection(state);
-    co_await runtime::sleep_for(LINK_RELEASE_PAUSE);
+    // The pause runs from the close while the link's reader ends: on a busy machine the reader may still
+    // hold the port when the pause is over, and the upload would find its own port busy.
+    const auto pause_end = Clock::now() + LINK_RELEASE_PAUSE;
+    co_await serial::async_wait_until_links_ended(state);
+    co_await runtime::sleep_for(pause_end - Clock::now());
 
     auto uploaded = co_await upload_hex_file(std::move(*port_name), std::move(*chosen), app, cancel);
     if (!uploaded) {

@@ -15,6 +15,7 @@ namespace relvo::serial {
 
 namespace asio = boost::asio;
 using protocol::SerialError;
+using runtime::AsyncMutex;
 
 namespace {
 
@@ -96,8 +97,26 @@ asio::awaitable<Result<void, SerialError>> close_connection(std::shared_ptr<Seri
     end_writes(connection);
     // Kept as a permit if the reader is busy: it ends at its next wait.
     connection->stop.notify();
-    connection.reset();
+    // Until its reader has ended it may still hold the port, and its end is not reported yet: a connect waits.
+    state->ending.push_back(std::move(connection));
     co_return Result<void, SerialError>{};
+}
+
+asio::awaitable<AsyncMutex::Guard> async_lock_slot_once_ended(std::shared_ptr<SerialState> state) {
+    for (;;) {
+        auto slot_guard = co_await state->slot_lock.async_lock();
+        if (state->ending.empty()) {
+            co_return slot_guard;
+        }
+        const std::shared_ptr<Connection> ending = state->ending.front();
+        slot_guard.release();
+        co_await ending->ended.async_wait();
+    }
+}
+
+asio::awaitable<void> async_wait_until_links_ended(std::shared_ptr<SerialState> state) {
+    auto slot_guard = co_await async_lock_slot_once_ended(std::move(state));
+    slot_guard.release();  // only the moment counts
 }
 
 asio::awaitable<std::optional<std::string>> connected_port_name(std::shared_ptr<SerialState> state) {

@@ -1,6 +1,7 @@
 // The operations of the serial link on its shared state: sending one command line, closing the connection,
-// ending its sends and naming the connected port. Opening a port and starting its reader belong to connect;
-// reading belongs to the reader task. Nothing here waits for the module.
+// ending its sends, waiting for the connections still ending and naming the connected port. Opening a port
+// and starting its reader belong to connect; reading belongs to the reader task. Nothing here waits for the
+// module.
 #pragma once
 
 #include <memory>
@@ -23,8 +24,17 @@ boost::asio::awaitable<Result<void, protocol::SerialError>> send_line(std::share
                                                                       std::string line);
 
 // Empties the slot, ends every send on the connection and signals the reader's stop, under the slot lock;
-// does not wait for the reader or the port. not_connected when the slot is empty.
+// does not wait for the reader or the port. The connection counts as ending until its reader has ended.
+// not_connected when the slot is empty.
 boost::asio::awaitable<Result<void, protocol::SerialError>> close_connection(std::shared_ptr<SerialState> state);
+
+// Takes the slot lock at a moment when no connection is ending: every reader of a connection taken out of the
+// slot has closed its port and reported its end. Waits for each such reader with the lock released, since the
+// reader needs the lock to end.
+boost::asio::awaitable<runtime::AsyncMutex::Guard> async_lock_slot_once_ended(std::shared_ptr<SerialState> state);
+
+// Waits until no connection is ending (as above), so the ports that the link had open are closed.
+boost::asio::awaitable<void> async_wait_until_links_ended(std::shared_ptr<SerialState> state);
 
 // Ends every send on the connection: from now on none writes, the write under way is cancelled with what
 // the terminal still holds of it, the write half closes, and each waiting send answers not_connected.

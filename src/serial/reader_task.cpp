@@ -3,6 +3,7 @@
 #include <array>
 #include <exception>
 #include <optional>
+#include <vector>
 
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/deferred.hpp>
@@ -85,12 +86,16 @@ asio::awaitable<void> serial_reader_task(std::shared_ptr<shell::AppHandle> app, 
     reader.reset();
 
     auto slot_guard = co_await state->slot_lock.async_lock();
-    // By name, not identity: a newer connection of the same port is ended too, one of another port is left.
-    if (state->slot && state->slot->port == port) {
+    // By identity, not by port name: the slot may hold a newer connection (of any port), which is not ours.
+    if (state->slot == connection) {
         state->slot.reset();
+    } else {
+        std::erase(state->ending, connection);
     }
-    // Under the slot lock, so it comes before any later connect can store a new connection.
+    // Under the slot lock and before the connection counts as ended, so it comes before any later connect
+    // can store a new connection.
     app->emit("serial://disconnected", json_string(port));
+    connection->ended.set();
     connection.reset();
     slot_guard.release();
     state.reset();

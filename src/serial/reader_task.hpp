@@ -1,8 +1,9 @@
 // The reader task of one open port: reads up to 256 bytes at a time, cuts the bytes into lines at CR
 // (LF is dropped, every other byte is one Latin-1 character), emits "serial://line" and the line's module
 // event, and ends on a stop signal, a read error or the end of the stream. When it ends it ends every send
-// on the port and closes it, then empties the slot if the slot still holds a connection of its port name and
-// emits "serial://disconnected" under the slot lock. It never writes to the port.
+// on the port and closes it, then, under the slot lock, takes its own connection out of the slot (or out of
+// the connections still ending), emits "serial://disconnected" and marks the connection ended. It never
+// writes to the port.
 #pragma once
 
 #include <memory>

@@ -1,13 +1,30 @@
-// The shared state of the serial link: the slot that holds the one open Connection (or nothing) behind
-// an asynchronous lock, and the Connection itself. Plain data with its locks; the operations on it live in
-// link.hpp and reader_task.hpp.
+// The shared state of the serial link: the slot that holds the one open Connection (or nothing) and the
+// connections still ending, behind an asynchronous lock, and the Connection itself. Plain data with its locks;
+// the operations on it live in link.hpp and reader_task.hpp.
+//
+// How the link works. The slot lock guards the slot and the list of ending connections; it is held only for
+// short steps, the longest being connect's check, opening of the port and store. An open port is split into
+// two halves, each with a strand of its own: the reader task owns the read half and runs on the reader strand
+// with its stop notification; the write half lives inside the Connection behind its writer lock, and every
+// write, and the closing of the write half, runs on the write strand. A send takes the slot lock only long
+// enough to take its share of the Connection, then waits for the writer lock (first come, first served) and
+// writes its line and CR under it; no code holds the slot lock and a writer lock at once. The link ends by
+// close_connection (disconnect, or an upload taking the port), which moves the Connection from the slot to the
+// ending list, ends its writes and signals the reader's stop, or by the reader itself on a read error or the
+// end of the stream. Either way the reader, once its loop is over, ends the writes, drops its read half (the
+// port closes), and then under the slot lock takes its own Connection (by identity, never by port name) out of
+// the slot or the ending list, emits "serial://disconnected" and marks the Connection ended. A connect waits,
+// with the slot lock released, until no connection is ending: so it always finds the port closed by us and the
+// old link's end already reported, and no connection ever runs outside the slot.
 #pragma once
 
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/async_mutex.hpp"
+#include "runtime/one_shot_event.hpp"
 #include "runtime/stop_notification.hpp"
 #include "serial/port_stream.hpp"
 
@@ -35,6 +52,8 @@ public:
     const std::string port;      // exactly as given to connect; never changes
     runtime::AsyncMutex writer;  // only its holder writes to the port
     runtime::StopNotification stop;
+    // Set by the reader when it has ended: the port is closed and "serial://disconnected" has been emitted.
+    runtime::OneShotEvent ended;
 
     const Strand& write_strand() const noexcept { return write_strand_; }
 
@@ -67,6 +86,8 @@ private:
 struct SerialState {
     runtime::AsyncMutex slot_lock;
     std::shared_ptr<Connection> slot;  // guarded by slot_lock
+    // Taken out of the slot by close_connection, their reader not yet ended; guarded by slot_lock.
+    std::vector<std::shared_ptr<Connection>> ending;
 };
 
 }  // namespace relvo::serial

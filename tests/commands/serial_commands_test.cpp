@@ -1,8 +1,12 @@
 #include "commands/serial_commands.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <future>
+#include <optional>
 #include <thread>
+#include <variant>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -25,6 +29,7 @@ using relvo::test_support::json_text;
 using relvo::test_support::LinkFixture;
 using relvo::test_support::RecordedEvent;
 using relvo::test_support::SimModule;
+using relvo::test_support::wait_until;
 
 namespace {
 
@@ -261,4 +266,233 @@ TEST(Disconnect, EndsSendsHeldByXoffAndFreesThePortForTheNextConnect) {
     ASSERT_TRUE(link.sim.wait_for_lines(3, 2s));
     std::this_thread::sleep_for(50ms);  // anything held back from the first connection would be here by now
     EXPECT_EQ(link.sim.received_lines(), (std::vector<std::string>{"Q", "Q", ">"}));
+}
+
+namespace {
+
+using ConnectAnswer = std::future<relvo::Result<void, SerialError>>;
+
+// The text of a command's answer, for the messages of failed checks.
+std::string answer_text(const relvo::Result<void, SerialError>& answer) {
+    return answer.ok() ? std::string("null") : payload_json(answer.error());
+}
+
+// A link to a module that answers nothing: only the "Q" lines of connect reach it, and only the lines the test
+// injects come back.
+struct QuietLink : LinkFixture {
+    QuietLink() {
+        sim.set_silent(true);
+        descriptors_before = relvo::test_support::open_descriptors_of(sim.port_path());
+        EXPECT_TRUE(connect(*this, sim.port_path()).ok());
+        EXPECT_TRUE(sim.wait_for_lines(1, 2s));
+    }
+
+    ConnectAnswer start_connect() { return start(relvo::commands::connect(app.handle(), state, sim.port_path())); }
+
+    // True when the connect has not answered but waits for the end of the old connection's reader (with
+    // waiting - 1 others).
+    static bool waits_for_the_old_reader(ConnectAnswer& answer, const std::shared_ptr<relvo::serial::Connection>& old,
+                                         std::size_t waiting = 1) {
+        wait_until(
+            [&] { return answer.wait_for(0s) == std::future_status::ready || old->ended.waiting_count() >= waiting; },
+            5s);
+        return answer.wait_for(0s) != std::future_status::ready && old->ended.waiting_count() >= waiting;
+    }
+
+    // Closes the link, waits for the end of its reader (the given number of ends in all) and tells whether a
+    // descriptor of the port is still open then (the simulated module's own is counted before the test).
+    bool port_closed_after_disconnect(std::size_t disconnects) {
+        EXPECT_TRUE(run(relvo::commands::disconnect(state)).ok());
+        EXPECT_TRUE(app.wait_for_count("serial://disconnected", disconnects, 20s));
+        return relvo::test_support::open_descriptors_of(sim.port_path()) == descriptors_before;
+    }
+
+    std::size_t descriptors_before = 0;
+};
+
+// The orders in which a connect after a disconnect can meet the end of the old link's reader.
+enum class EndingOrder {
+    reader_still_holds_the_port,  // connect comes while the old reader is busy with a line
+    connect_ahead_of_the_reader,  // the old reader has closed the port, connect takes the slot lock first
+    reader_ahead_of_the_connect,  // the old reader has closed the port and takes the slot lock first
+};
+
+struct EndingOrderCase {
+    const char* label;
+    EndingOrder order;
+};
+
+}  // namespace
+
+// The old reader is held up inside a line of its own, and the slot lock is held by the test while the two
+// line up for it. Whatever the order, connect opens the port once the old reader has let go of it, the old
+// link's "serial://disconnected" comes before connect's answer, and the new link stays in the slot and works.
+TEST(ConnectAfterDisconnect, OpensThePortOnceTheOldReaderHasEndedInEveryOrder) {
+    const std::vector<EndingOrderCase> cases = {
+        {"the old reader still holds the port", EndingOrder::reader_still_holds_the_port},
+        {"connect ahead of the ending reader", EndingOrder::connect_ahead_of_the_reader},
+        {"the ending reader ahead of connect", EndingOrder::reader_ahead_of_the_connect},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QuietLink link;
+        const std::string port = link.sim.port_path();
+        const auto old_connection = link.state->slot;  // read after connect answered: nothing else touches it
+        ASSERT_TRUE(old_connection);
+        relvo::test_support::EmitHold hold(link.app, "serial://line", json_text("Vold"));
+        link.sim.send_raw("Vold\r");
+        ASSERT_TRUE(hold.held_within(2s));
+        ASSERT_TRUE(link.run(relvo::commands::disconnect(link.state)).ok());
+
+        std::optional<ConnectAnswer> reconnected;
+        auto& slot_lock = link.state->slot_lock;
+        switch (c.order) {
+        case EndingOrder::reader_still_holds_the_port: {
+            reconnected = link.start_connect();
+            ASSERT_TRUE(link.waits_for_the_old_reader(*reconnected, old_connection)) << answer_text(reconnected->get());
+            hold.release();
+            break;
+        }
+        case EndingOrder::connect_ahead_of_the_reader: {
+            auto slot_guard = slot_lock.try_lock();
+            ASSERT_TRUE(slot_guard);
+            reconnected = link.start_connect();
+            ASSERT_TRUE(wait_until([&] { return slot_lock.waiting_count() == 1; }, 5s));
+            hold.release();  // the reader closes the port, then lines up behind connect
+            ASSERT_TRUE(wait_until([&] { return slot_lock.waiting_count() == 2; }, 5s));
+            break;
+        }
+        case EndingOrder::reader_ahead_of_the_connect: {
+            auto slot_guard = slot_lock.try_lock();
+            ASSERT_TRUE(slot_guard);
+            hold.release();
+            ASSERT_TRUE(wait_until([&] { return slot_lock.waiting_count() == 1; }, 5s));
+            reconnected = link.start_connect();
+            ASSERT_TRUE(wait_until([&] { return slot_lock.waiting_count() == 2; }, 5s));
+            break;
+        }
+        }
+        ASSERT_EQ(reconnected->wait_for(5s), std::future_status::ready);
+        const auto answer = reconnected->get();
+        EXPECT_TRUE(answer.ok()) << answer_text(answer);
+        EXPECT_EQ(link.app.payloads_of("serial://disconnected"), std::vector<std::string>{json_text(port)})
+            << "the old link's end was not reported before connect answered";
+        EXPECT_EQ(link.connected_port(), port);
+        ASSERT_TRUE(link.run(relvo::commands::ping(link.state)).ok());
+        EXPECT_TRUE(link.sim.wait_for_lines(3, 2s));
+        EXPECT_EQ(link.sim.received_lines(), (std::vector<std::string>{"Q", "Q", ">"}));
+        EXPECT_TRUE(link.port_closed_after_disconnect(2)) << "a descriptor of the port is still open";
+    }
+}
+
+TEST(ConnectAfterDisconnect, TwoConnectsWhileTheOldReaderEndsOpenThePortOnce) {
+    QuietLink link;
+    const std::string port = link.sim.port_path();
+    const auto old_connection = link.state->slot;
+    ASSERT_TRUE(old_connection);
+    relvo::test_support::EmitHold hold(link.app, "serial://line", json_text("Vold"));
+    link.sim.send_raw("Vold\r");
+    ASSERT_TRUE(hold.held_within(2s));
+    ASSERT_TRUE(link.run(relvo::commands::disconnect(link.state)).ok());
+
+    auto first = link.start_connect();
+    auto second = link.start_connect();
+    ASSERT_TRUE(link.waits_for_the_old_reader(first, old_connection, 2)) << answer_text(first.get());
+    ASSERT_TRUE(link.waits_for_the_old_reader(second, old_connection, 2)) << answer_text(second.get());
+    hold.release();
+
+    ASSERT_EQ(first.wait_for(5s), std::future_status::ready);
+    ASSERT_EQ(second.wait_for(5s), std::future_status::ready);
+    std::vector<std::string> answers = {answer_text(first.get()), answer_text(second.get())};
+    std::sort(answers.begin(), answers.end());
+    const std::string already_connected = R"({"code":"already_connected","message":"already connected to )" + port +
+                                          R"(","values":{"port":")" + port + R"("}})";
+    EXPECT_EQ(answers, (std::vector<std::string>{"null", already_connected}));
+    EXPECT_EQ(link.connected_port(), port);
+    EXPECT_TRUE(link.sim.wait_for_lines(2, 2s));
+    EXPECT_TRUE(link.port_closed_after_disconnect(2)) << "a descriptor of the port is still open";
+    EXPECT_EQ(link.sim.received_lines(), (std::vector<std::string>{"Q", "Q"}));
+}
+
+namespace {
+
+// How the disconnect and the connect of one cycle are issued.
+enum class CycleIssue {
+    in_sequence,  // connect once disconnect has answered, as the page does
+    together,     // both at once: connect may also come first and find the link still open
+};
+
+struct CycleTally {
+    int connected = 0;
+    int busy = 0;
+    int not_connected = 0;
+    int already_connected = 0;  // only a connect issued together with its disconnect may get it
+    int lost_at = -1;           // the cycle whose connect answered not_connected first (its link was lost)
+    int busy_before_lost = 0;
+    std::vector<std::string> other;
+
+    void take(const relvo::Result<void, SerialError>& answer) {
+        if (answer.ok()) {
+            return;
+        }
+        const std::string text = payload_json(answer.error());
+        if (text.find("Device or resource busy") != std::string::npos) {
+            ++busy;
+            busy_before_lost += lost_at < 0 ? 1 : 0;
+        } else if (text == NOT_CONNECTED) {
+            ++not_connected;
+        } else if (other.size() < 5) {
+            other.push_back(text);
+        }
+    }
+    void take_connect(int cycle, const relvo::Result<void, SerialError>& answer) {
+        take(answer);
+        connected += answer.ok() ? 1 : 0;
+        if (!answer.ok() && payload_json(answer.error()) == NOT_CONNECTED && lost_at < 0) {
+            lost_at = cycle;
+        }
+    }
+};
+
+}  // namespace
+
+// 2,000 cycles of disconnect and connect on one port, as fast as the link takes them. No connect finds our
+// own port busy, none loses its connection, and once the last link is closed no descriptor of the port is open.
+TEST(ConnectAfterDisconnect, TwoThousandCyclesNeverFindThePortBusy) {
+    constexpr int CYCLES = 2000;
+    for (const CycleIssue issue : {CycleIssue::in_sequence, CycleIssue::together}) {
+        SCOPED_TRACE(issue == CycleIssue::in_sequence ? "in sequence" : "together");
+        QuietLink link;
+        CycleTally tally;
+        tally.connected = 1;
+        for (int cycle = 0; cycle < CYCLES; ++cycle) {
+            if (issue == CycleIssue::in_sequence) {
+                tally.take(link.run(relvo::commands::disconnect(link.state)));
+                tally.take_connect(
+                    cycle, link.run(relvo::commands::connect(link.app.handle(), link.state, link.sim.port_path())));
+                continue;
+            }
+            auto disconnected = link.start(relvo::commands::disconnect(link.state));
+            auto connected = link.start_connect();
+            tally.take(disconnected.get());
+            auto answer = connected.get();
+            if (!answer.ok() && std::holds_alternative<relvo::protocol::AlreadyConnected>(answer.error())) {
+                // Connect came first: the disconnect then closed the link, so this cycle connects again.
+                ++tally.already_connected;
+                answer = link.run(relvo::commands::connect(link.app.handle(), link.state, link.sim.port_path()));
+            }
+            tally.take_connect(cycle, answer);
+        }
+        std::printf(
+            "[ figures  ] %s: %d connected, %d busy (%d before a link was lost), %d not_connected, "
+            "first link lost in cycle %d, %d connects came first\n",
+            issue == CycleIssue::in_sequence ? "in sequence" : "together", tally.connected, tally.busy,
+            tally.busy_before_lost, tally.not_connected, tally.lost_at, tally.already_connected);
+        EXPECT_EQ(tally.busy, 0);
+        EXPECT_EQ(tally.not_connected, 0);
+        EXPECT_TRUE(tally.other.empty()) << tally.other.front();
+        EXPECT_EQ(tally.connected, CYCLES + 1);
+        EXPECT_TRUE(link.port_closed_after_disconnect(static_cast<std::size_t>(tally.connected)))
+            << "a descriptor of the port is still open";
+    }
 }

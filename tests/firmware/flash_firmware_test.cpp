@@ -509,6 +509,30 @@ TEST_F(FlashFirmwareTest, ASendHeldByXoffEndsWhenTheUploadTakesThePort) {
     expect_port_released();
 }
 
+// The link's reader is held up inside a line for longer than the half-second pause after the link is closed,
+// as on a busy machine: the upload waits until the reader has let go of the port, then takes it.
+TEST_F(FlashFirmwareTest, TheUploadWaitsUntilTheLinksReaderHasLetGoOfThePort) {
+    install_boot_loader({});
+    connect();
+    choose_file(":01\n");
+    test_support::EmitHold hold(app_, "serial://line", R"j("Vslow")j");
+    module_.send_line("Vslow");
+    ASSERT_TRUE(hold.held_within(2s));
+
+    auto pending = start_flash();
+    ASSERT_TRUE(test_support::wait_until([&] { return !connected_port_name().has_value(); }, 5s));
+    // The reader is still busy when the pause is over.
+    std::this_thread::sleep_for(800ms);
+    EXPECT_EQ(pending.wait_for(0s), std::future_status::timeout) << "the upload did not wait for the reader";
+    hold.release();
+
+    const auto answer = finish(pending);
+    ASSERT_TRUE(answer.ok()) << flash_error_display(answer.error());
+    EXPECT_TRUE(answer.value());
+    EXPECT_EQ(boot_loader_->records(), std::vector<std::string>{":01"});
+    expect_port_released();
+}
+
 TEST_F(FlashFirmwareTest, AModuleUnpluggedWhileARecordAwaitsItsAnswerGivesReadFailed) {
     install_boot_loader(answering({SimRecordAnswer::with_byte(0xE0), SimRecordAnswer::vanish()}));
     connect();

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <future>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include <boost/asio/co_spawn.hpp>
@@ -168,4 +169,49 @@ TEST(SendLine, AnUnpluggedPortEndsEveryWaitingSendAndIsClosedWhenTheEndIsReporte
     ASSERT_EQ(descriptors_at_event.wait_for(2s), std::future_status::ready) << "no serial://disconnected";
     EXPECT_TRUE(descriptors_at_event.get()) << "a descriptor of the port was open at serial://disconnected";
     EXPECT_EQ(link.connected_port(), std::nullopt);
+}
+
+// The module is unplugged just as a disconnect comes. The test holds the slot lock until the ending reader and
+// the disconnect both wait for it, in either order: the link ends once, and nothing of it is left for the
+// next connect to wait for.
+TEST(CloseConnection, RacingTheEndOfAnUnpluggedLinkLeavesNothingBehind) {
+    struct Case {
+        const char* label;
+        bool disconnect_first;
+        const char* close_answer;
+    };
+    for (const Case c :
+         {Case{"the disconnect first", true, "null"}, Case{"the reader first", false, "not connected"}}) {
+        SCOPED_TRACE(c.label);
+        ConnectedQuietLink link;
+        relvo::test_support::SimModule other;
+        const std::string port = link.sim.port_path();
+        auto& slot_lock = link.state->slot_lock;
+        auto slot_guard = slot_lock.try_lock();
+        ASSERT_TRUE(slot_guard);
+        std::optional<std::future<relvo::Result<void, relvo::protocol::SerialError>>> closed;
+        if (c.disconnect_first) {
+            closed = link.start(relvo::serial::close_connection(link.state));
+            ASSERT_TRUE(wait_until([&] { return slot_lock.waiting_count() == 1; }, 5s));
+            link.sim.vanish();
+        } else {
+            link.sim.vanish();
+            ASSERT_TRUE(wait_until([&] { return slot_lock.waiting_count() == 1; }, 5s));
+            closed = link.start(relvo::serial::close_connection(link.state));
+        }
+        ASSERT_TRUE(wait_until([&] { return slot_lock.waiting_count() == 2; }, 5s));
+        slot_guard.reset();
+
+        ASSERT_EQ(closed->wait_for(5s), std::future_status::ready);
+        const auto answer = closed->get();
+        EXPECT_EQ(answer.ok() ? std::string("null") : relvo::protocol::serial_error_display(answer.error()),
+                  c.close_answer);
+        ASSERT_TRUE(link.app.wait_for_event("serial://disconnected", 2s));
+        EXPECT_EQ(link.app.payloads_of("serial://disconnected"),
+                  std::vector<std::string>{relvo::test_support::json_text(port)});
+        EXPECT_EQ(link.connected_port(), std::nullopt);
+        auto next = link.start(relvo::commands::connect(link.app.handle(), link.state, other.port_path()));
+        ASSERT_EQ(next.wait_for(5s), std::future_status::ready) << "connect still waits for the unplugged link";
+        EXPECT_TRUE(next.get().ok());
+    }
 }

@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include "commands/serial_commands.hpp"
+#include "serial/port_stream.hpp"
 #include "support/link_fixture.hpp"
 
 using namespace std::chrono_literals;
+using relvo::serial::Connection;
 using relvo::test_support::json_text;
 using relvo::test_support::LinkFixture;
 using relvo::test_support::RecordedEvent;
+using relvo::test_support::wait_until;
 
 namespace {
 
@@ -141,21 +144,71 @@ TEST(SerialReaderTask, UnplugEndsTheReaderAndEmptiesTheSlot) {
     EXPECT_EQ(relvo::protocol::serial_error_display(sent.error()), "not connected");
 }
 
+// The first reader is still busy when its link is closed and another port is connected: the connect waits
+// for that reader's end (whatever the port), which is reported first, and the newer connection is left alone.
 TEST(SerialReaderTask, AStaleReaderLeavesANewerConnectionOfAnotherPortAlone) {
     QuietLink link;
     relvo::test_support::SimModule second;
+    const auto stale = link.state->slot;  // read after connect answered: nothing else touches the slot
+    ASSERT_TRUE(stale);
     link.block_reader_on_line(json_text("Vold"));
     link.sim.send_raw("Vold\r");
     ASSERT_EQ(link.blocked.get_future().wait_for(2s), std::future_status::ready);
-    // The first reader is busy: close its link and open another port while it still runs.
     ASSERT_TRUE(link.run(relvo::serial::close_connection(link.state)).ok());
-    ASSERT_TRUE(link.run(relvo::commands::connect(link.app.handle(), link.state, second.port_path())).ok());
+    auto connected = link.start(relvo::commands::connect(link.app.handle(), link.state, second.port_path()));
+    ASSERT_TRUE(wait_until(
+        [&] { return connected.wait_for(0s) == std::future_status::ready || stale->ended.waiting_count() == 1; }, 5s));
+    EXPECT_EQ(connected.wait_for(0s), std::future_status::timeout) << "connect did not wait for the stale reader";
     link.release.set_value();
 
-    auto disconnected = link.app.wait_for_event("serial://disconnected", 2s);
-    ASSERT_TRUE(disconnected);
-    EXPECT_EQ(disconnected->payload, json_text(link.sim.port_path()));
+    ASSERT_EQ(connected.wait_for(5s), std::future_status::ready);
+    EXPECT_TRUE(connected.get().ok());
+    EXPECT_EQ(link.app.payloads_of("serial://disconnected"), std::vector<std::string>{json_text(link.sim.port_path())});
     EXPECT_EQ(link.connected_port(), second.port_path());
     // The newer link works: its module answers the "Q" of connect.
     EXPECT_TRUE(link.app.wait_for_event("module://identity", 2s));
+}
+
+// The slot lock is held by the test while the reader of an unplugged port ends, and the test stores another
+// connection in the slot meanwhile (connect never stores one while an older reader is still ending): the
+// reader leaves that connection in the slot, whatever its port name, and still reports its own end.
+TEST(SerialReaderTask, AnEndingReaderEmptiesTheSlotOnlyOfItsOwnConnection) {
+    struct Case {
+        const char* label;
+        bool same_name;
+    };
+    for (const Case c :
+         {Case{"another connection of the same port name", true}, Case{"a connection of another port", false}}) {
+        SCOPED_TRACE(c.label);
+        QuietLink link;
+        relvo::test_support::SimModule other;
+        other.set_silent(true);
+        const std::string old_port = link.sim.port_path();
+        auto& slot_lock = link.state->slot_lock;
+        auto slot_guard = slot_lock.try_lock();
+        ASSERT_TRUE(slot_guard);
+        link.sim.vanish();
+        // The reader has ended its loop, closed the port and waits for the slot.
+        ASSERT_TRUE(wait_until([&] { return slot_lock.waiting_count() == 1; }, 5s));
+
+        const auto executor = link.app.runtime().executor();
+        const Connection::Strand reader_strand(executor);
+        const Connection::Strand write_strand(executor);
+        auto opened = relvo::serial::open_module_port(other.port_path(), reader_strand, write_strand);
+        ASSERT_TRUE(opened.ok()) << opened.error().detail;
+        auto stream = std::move(opened).value();
+        const std::string name = c.same_name ? old_port : other.port_path();
+        auto newer = std::make_shared<Connection>(name, std::move(stream.write), reader_strand, write_strand);
+        link.state->slot = newer;
+        slot_guard.reset();
+
+        ASSERT_TRUE(link.app.wait_for_event("serial://disconnected", 2s));
+        EXPECT_EQ(link.app.payloads_of("serial://disconnected"), std::vector<std::string>{json_text(old_port)});
+        EXPECT_EQ(link.connected_port(), name);
+        // The newer connection is whole: with its reader started, a line reaches its module.
+        relvo::serial::start_reader_task(link.app.handle(), name, std::move(stream.read), newer, link.state);
+        newer.reset();
+        ASSERT_TRUE(link.run(relvo::serial::send_line(link.state, ">")).ok());
+        EXPECT_TRUE(other.wait_for_lines(1, 2s));
+    }
 }

@@ -1,6 +1,7 @@
 // A test bench for the serial link: a recording app with its runtime, an empty SerialState and one simulated
 // module, plus helpers that run a coroutine on the runtime (waiting for its result or not), wait for a
-// condition, hold the link's output with XOFF and look at the port when the link reports its end.
+// condition, hold the link's output with XOFF, hold a reader task up inside one of its events and look at
+// the port when the link reports its end.
 // Header-only; users link relvo_serial and relvo_commands themselves.
 #pragma once
 
@@ -60,6 +61,47 @@ inline std::future<bool> probe_at_disconnect_event(RecordingApp& app, std::funct
     });
     return result;
 }
+
+// Holds the emitting task (a reader) up inside the first event with this name and payload, until released
+// or destroyed. Replaces the app's emit hook.
+class EmitHold {
+public:
+    EmitHold(RecordingApp& app, std::string name, std::string payload) : shared_(std::make_shared<Shared>()) {
+        // The hook owns what it uses: it may still run after the test has removed it.
+        app.set_emit_hook(
+            [shared = shared_, name = std::move(name), payload = std::move(payload)](const RecordedEvent& event) {
+                if (event.name == name && event.payload == payload && !shared->taken.exchange(true)) {
+                    shared->held.set_value();
+                    shared->released.wait();
+                }
+            });
+    }
+    EmitHold(const EmitHold&) = delete;
+    EmitHold& operator=(const EmitHold&) = delete;
+    ~EmitHold() { release(); }
+
+    // True once the emitter is held.
+    [[nodiscard]] bool held_within(std::chrono::milliseconds timeout) {
+        return shared_->held_future.wait_for(timeout) == std::future_status::ready;
+    }
+    void release() {
+        if (!released_) {
+            released_ = true;
+            shared_->release.set_value();
+        }
+    }
+
+private:
+    struct Shared {
+        std::atomic<bool> taken{false};
+        std::promise<void> held;
+        std::future<void> held_future = held.get_future();
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+    };
+    std::shared_ptr<Shared> shared_;
+    bool released_ = false;
+};
 
 // JSON text of a plain string payload, e.g. "\"ABC\"" for ABC (ASCII only).
 inline std::string json_text(const std::string& ascii) {
