@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -73,13 +74,24 @@ RegularFile::~RegularFile() {
     }
 }
 
-Result<std::string, IoError> RegularFile::read_all() {
+Result<std::string, IoError> RegularFile::read_all(std::uint64_t max_size) {
+    if (size_ > max_size) {
+        return err(IoError::from_errno(EFBIG));
+    }
     std::string content;
-    // The size is a hint for one allocation; the end of the file decides, in case it changed since.
+    // The size, now known to be within the bound, is a hint for one allocation; the end of the file decides,
+    // in case it changed since.
     content.reserve(static_cast<std::size_t>(size_));
+    // One byte past the bound is enough to tell a file that has grown beyond it.
+    const std::uint64_t most_read = max_size + 1;
     char buffer[64 * 1024];
     for (;;) {
-        const ssize_t count = ::read(descriptor_, buffer, sizeof buffer);
+        if (content.size() >= most_read) {
+            return err(IoError::from_errno(EFBIG));
+        }
+        const auto wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, most_read - content.size()));
+        const ssize_t count = ::read(descriptor_, buffer, wanted);
         if (count < 0) {
             if (errno == EINTR) {
                 continue;
@@ -93,12 +105,12 @@ Result<std::string, IoError> RegularFile::read_all() {
     }
 }
 
-Result<std::string, IoError> read_whole_file(const std::filesystem::path& path) {
+Result<std::string, IoError> read_whole_file(const std::filesystem::path& path, std::uint64_t max_size) {
     auto file = RegularFile::open(path);
     if (!file) {
         return err(std::move(file).error());
     }
-    return file->read_all();
+    return file->read_all(max_size);
 }
 
 }  // namespace relvo

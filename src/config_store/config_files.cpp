@@ -21,6 +21,13 @@ bool has_metadata(const std::filesystem::path& path) {
 
 }  // namespace
 
+Result<void, IoError> check_config_file_size(std::uint64_t byte_count) {
+    if (byte_count > MAX_CONFIG_FILE_SIZE) {
+        return err(IoError::from_errno(EFBIG));
+    }
+    return {};
+}
+
 Result<protocol::StoredConfig, protocol::ConfigStoreError> read_config_file(const std::filesystem::path& directory,
                                                                             std::string_view name) {
     auto trimmed = validate_config_name(name);
@@ -31,7 +38,7 @@ Result<protocol::StoredConfig, protocol::ConfigStoreError> read_config_file(cons
     if (!has_metadata(path)) {
         return err(protocol::ConfigStoreError{protocol::ConfigNotFound{std::move(trimmed).value()}});
     }
-    auto content = read_whole_file(path);
+    auto content = read_whole_file(path, MAX_CONFIG_FILE_SIZE);
     if (!content) {
         return err(protocol::ConfigStoreError{protocol::ConfigIo{path, std::move(content).error()}});
     }
@@ -60,6 +67,10 @@ Result<void, protocol::ConfigStoreError> write_config_file(const std::filesystem
     protocol::StoredConfig record = config;
     record.version = 1;  // every saved file holds version 1, whatever the given one was
     const std::string text = protocol::stored_config_to_pretty_json(record);
+    // A file that would not be read back is not written: the old one stays whole.
+    if (auto size = check_config_file_size(text.size()); !size) {
+        return err(protocol::ConfigStoreError{protocol::ConfigIo{path, std::move(size).error()}});
+    }
     if (auto written = replace_file_atomically(path, text); !written) {
         return err(protocol::ConfigStoreError{protocol::ConfigIo{path, std::move(written).error()}});
     }

@@ -8,12 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "config_store/config_list.hpp"
+#include "support/large_files.hpp"
 #include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 
@@ -387,7 +389,8 @@ std::vector<std::string> temporary_files(const std::filesystem::path& directory)
 // temporary files is seen. What it leaves behind goes with the next save of another process.
 TEST_F(ConfigFiles, TheTemporaryFileOfARealSaveKilledWhileItWritesGoesWithTheNextSave) {
     std::filesystem::create_directories(directory);
-    const StoredConfig big = sample(std::string(std::size_t{1} << 20, 'n'));  // so each save takes a while
+    // So each save takes a while, yet stays within what the store reads back.
+    const StoredConfig big = sample(std::string(MAX_CONFIG_FILE_SIZE - 4096, 'n'));
     std::vector<std::string> leftovers;
     for (int attempt = 0; attempt < 20 && leftovers.empty(); ++attempt) {
         const pid_t parent = ::getpid();
@@ -412,6 +415,71 @@ TEST_F(ConfigFiles, TheTemporaryFileOfARealSaveKilledWhileItWritesGoesWithTheNex
     ASSERT_TRUE(write_config_file(directory, "Pump", sample("x")).ok());
     EXPECT_EQ(temporary_files(directory), std::vector<std::string>{});
     EXPECT_TRUE(std::filesystem::exists(directory / "Pump.json"));
+}
+
+// Sparse files make any size cheap to create: a size from the file's metadata says nothing about what
+// reading the file costs. Files far beyond any configuration are refused by their size alone, at once, as
+// I/O errors with the system's text for that case, and take no memory; the listing names them as any entry.
+TEST_F(ConfigFiles, FilesFarTooLargeAreRefusedByTheirSizeAtOnce) {
+    std::filesystem::create_directories(directory);
+    ASSERT_TRUE(write_config_file(directory, "Pump", sample("x")).ok());
+    const struct {
+        const char* name;
+        std::uint64_t size;
+    } cases[] = {{"big", 2 * test_support::GIBIBYTE}, {"huge", 100 * test_support::GIBIBYTE}};
+    const std::uint64_t peak_before = test_support::peak_memory();
+    for (const auto& large : cases) {
+        const auto path = directory / (std::string(large.name) + ".json");
+        test_support::make_sparse_file(path, large.size);
+        const auto started = std::chrono::steady_clock::now();
+        const auto loaded = read_config_file(directory, large.name);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 1s) << large.name;
+        ASSERT_FALSE(loaded.ok()) << large.name;
+        EXPECT_EQ(protocol::config_store_error_display(loaded.error()),
+                  "io error on " + path.string() + ": File too large (os error 27)");
+    }
+    EXPECT_LT(test_support::peak_memory() - peak_before, test_support::FLAT_MEMORY_MARGIN) << "a file was read";
+
+    const auto listed = list_config_files(directory);
+    ASSERT_TRUE(listed.ok());
+    std::vector<std::string> names;
+    for (const auto& info : listed.value()) {
+        names.push_back(info.name);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Pump", "big", "huge"}));
+    EXPECT_TRUE(read_config_file(directory, "Pump").ok());
+}
+
+// The bound lies far above any configuration file, and what is saved is always read back: a file of exactly
+// MAX_CONFIG_FILE_SIZE bytes loads and one byte more does not; a save that would write more is refused, and
+// the file it would have replaced stays whole.
+TEST_F(ConfigFiles, WhatIsSavedIsReadBackAndALargerSaveIsRefused) {
+    std::filesystem::create_directories(directory);
+    const std::string text = protocol::stored_config_to_pretty_json(sample("x"));
+    write_text(directory / "Padded.json", text + std::string(MAX_CONFIG_FILE_SIZE - text.size(), ' '));
+    EXPECT_TRUE(read_config_file(directory, "Padded").ok());
+    write_text(directory / "Padded.json", text + std::string(MAX_CONFIG_FILE_SIZE - text.size() + 1, ' '));
+    const auto beyond = read_config_file(directory, "Padded");
+    ASSERT_FALSE(beyond.ok());
+    EXPECT_EQ(protocol::config_store_error_display(beyond.error()),
+              "io error on " + (directory / "Padded.json").string() + ": File too large (os error 27)");
+
+    // A module name that makes the file exactly as large as is read back, and one character more.
+    const std::size_t fixed = protocol::stored_config_to_pretty_json(with_version(sample(""), 1)).size();
+    const StoredConfig largest = sample(std::string(MAX_CONFIG_FILE_SIZE - fixed, 'n'));
+    ASSERT_TRUE(write_config_file(directory, "Pump", largest).ok());
+    EXPECT_EQ(read_config_file(directory, "Pump").value(), with_version(largest, 1));
+    const std::string saved = read_text(directory / "Pump.json");
+    EXPECT_EQ(saved.size(), MAX_CONFIG_FILE_SIZE);
+
+    const auto refused =
+        write_config_file(directory, "Pump", sample(std::string(MAX_CONFIG_FILE_SIZE - fixed + 1, 'n')));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(protocol::config_store_error_display(refused.error()),
+              "io error on " + (directory / "Pump.json").string() + ": File too large (os error 27)");
+    EXPECT_EQ(read_text(directory / "Pump.json"), saved);
+    EXPECT_EQ(entries(directory), (std::vector<std::string>{"Padded.json", "Pump.json"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "base/whole_file.hpp"
+#include "config_store/config_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace relvo::config_store {
@@ -20,7 +21,7 @@ TEST(FileIo, PlainWriteTruncates) {
     TempDir temp;
     ASSERT_TRUE(write_whole_file(temp / "f", "long content").ok());
     ASSERT_TRUE(write_whole_file(temp / "f", "short").ok());
-    EXPECT_EQ(read_whole_file(temp / "f").value(), "short");
+    EXPECT_EQ(read_whole_file(temp / "f", MAX_CONFIG_FILE_SIZE).value(), "short");
     EXPECT_EQ(write_whole_file(temp / "no" / "f", "x").error(), IoError::from_errno(ENOENT));
 }
 
@@ -29,7 +30,7 @@ TEST(FileIo, AtomicReplaceLeavesOnlyTheTarget) {
     for (int round = 0; round < 3; ++round) {
         ASSERT_TRUE(replace_file_atomically(temp / "t.json", "round " + std::to_string(round)).ok());
     }
-    EXPECT_EQ(read_whole_file(temp / "t.json").value(), "round 2");
+    EXPECT_EQ(read_whole_file(temp / "t.json", MAX_CONFIG_FILE_SIZE).value(), "round 2");
     EXPECT_EQ(entry_count(temp.path()), 1u);
 
     // The new file is made with the usual mode, not the private one of a temporary file.
