@@ -10,21 +10,15 @@
 
 namespace relvo {
 
-namespace {
-
-// Nothing for a regular file; the error for a directory ("Is a directory", the text a read of one gives)
-// and for every other kind.
-Result<void, IoError> refuse_unless_regular(const struct stat& status) {
-    if (S_ISREG(status.st_mode)) {
+Result<void, IoError> refuse_unless_regular_file(mode_t mode) {
+    if (S_ISREG(mode)) {
         return {};
     }
-    if (S_ISDIR(status.st_mode)) {
+    if (S_ISDIR(mode)) {
         return err(IoError::from_errno(EISDIR));
     }
     return err(IoError::of_kind(io_kind::NOT_REGULAR_FILE));
 }
-
-}  // namespace
 
 Result<RegularFile, IoError> RegularFile::open(const std::filesystem::path& path) {
     // Looked at first, so a device is never opened at all: opening one may already act on it (a serial
@@ -33,7 +27,7 @@ Result<RegularFile, IoError> RegularFile::open(const std::filesystem::path& path
     if (::stat(path.c_str(), &status) != 0) {
         return err(IoError::from_errno(errno));
     }
-    if (auto kind = refuse_unless_regular(status); !kind) {
+    if (auto kind = refuse_unless_regular_file(status.st_mode); !kind) {
         return err(std::move(kind).error());
     }
     // Checked again on what was opened, in case the name was changed in between. O_NONBLOCK: a named pipe
@@ -47,7 +41,7 @@ Result<RegularFile, IoError> RegularFile::open(const std::filesystem::path& path
     if (::fstat(descriptor, &status) != 0) {
         return err(IoError::from_errno(errno));
     }
-    if (auto kind = refuse_unless_regular(status); !kind) {
+    if (auto kind = refuse_unless_regular_file(status.st_mode); !kind) {
         return err(std::move(kind).error());
     }
     file.size_ = static_cast<std::uint64_t>(status.st_size);

@@ -5,6 +5,8 @@
 // promise that reading the file is reasonable). Knows nothing of what the content means; writes nothing.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -45,5 +47,10 @@ private:
 // The whole content of the regular file at `path`, at most `max_size` bytes (errors as RegularFile::open and
 // read_all give them).
 Result<std::string, IoError> read_whole_file(const std::filesystem::path& path, std::uint64_t max_size);
+
+// Nothing for the mode of a regular file; "Is a directory" (EISDIR) for a directory, the error that reading or
+// writing one gives; io_kind::NOT_REGULAR_FILE for every other kind. Also for the writers, which take only
+// regular files for the same reasons.
+Result<void, IoError> refuse_unless_regular_file(mode_t mode);
 
 }  // namespace relvo

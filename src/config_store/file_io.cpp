@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 
+#include "base/whole_file.hpp"
+
 namespace relvo::config_store {
 
 namespace {
@@ -160,8 +162,31 @@ Result<void, IoError> flush_directory(const std::filesystem::path& directory) {
 }  // namespace
 
 Result<void, IoError> write_whole_file(const std::filesystem::path& path, std::string_view content) {
-    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    // Looked at before it is opened: opening a named pipe for writing waits for a reader (for good, if none
+    // comes), and opening a device may already act on it. A name that does not exist yet is created.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) {
+        if (auto kind = refuse_unless_regular_file(status.st_mode); !kind) {
+            return kind;
+        }
+    } else if (errno != ENOENT) {
+        return err(IoError::from_errno(errno));
+    }
+    // Checked again on what was opened, in case a pipe or a device was put under the name in between:
+    // O_NONBLOCK lets the open of a pipe return at once (or fail, with no reader) instead of waiting, and
+    // O_NOCTTY keeps a terminal from becoming this process's controlling one. The file is cut only once it
+    // is known to be a regular one.
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
     if (!file.valid()) {
+        return err(IoError::from_errno(errno));
+    }
+    if (::fstat(file.get(), &status) != 0) {
+        return err(IoError::from_errno(errno));
+    }
+    if (auto kind = refuse_unless_regular_file(status.st_mode); !kind) {
+        return kind;
+    }
+    if (::ftruncate(file.get(), 0) != 0) {
         return err(IoError::from_errno(errno));
     }
     if (auto written = write_all(file.get(), content); !written) {

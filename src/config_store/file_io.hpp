@@ -11,7 +11,9 @@
 
 namespace relvo::config_store {
 
-// Creates the file or truncates it, then writes the whole text.
+// Writes the whole text into a regular file, creating it or replacing its content. Anything else under the
+// name is refused before it is opened or written: a named pipe or a device with "not a regular file", a
+// directory with "Is a directory".
 Result<void, IoError> write_whole_file(const std::filesystem::path& path, std::string_view content);
 
 // Replaces the file's content so that a crash or a failed write leaves either the old content or the new

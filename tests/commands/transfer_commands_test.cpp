@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "config_store/config_files.hpp"
@@ -394,6 +396,46 @@ TEST_F(TransferCommands, AFileFarTooLargePickedInTheImportDialogIsRefusedByItsSi
         EXPECT_TRUE(payload_of(imported.error()).starts_with(R"({"code":"internal",)"));
     }
     EXPECT_LT(test_support::peak_memory() - peak_before, test_support::FLAT_MEMORY_MARGIN) << "a file was read";
+}
+
+// A named pipe chosen in the save dialog: opening it for writing the usual way would wait for a reader for
+// good. It is refused at once, before anything is opened or written, whether or not someone reads it.
+TEST_F(TransferCommands, AnExportOntoANamedPipeIsRefusedAtOnceAndLeavesThePipeAlone) {
+    put_saved("Hall", sample(1));
+    const auto target = outside / "pipe.json";
+    ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+    const std::string refused = "io error on " + target.string() + ": not a regular file";
+
+    app.push_dialog_answer(target.string());
+    auto exported = std::async(std::launch::async, [&] { return failure_of(export_config(app, "Hall")); });
+    if (exported.wait_for(10s) != std::future_status::ready) {
+        ADD_FAILURE() << "no answer within 10 s: the export waits in open() on " << target;
+        // A reader lets the stuck open go on; it stays until the export has written and closed.
+        const int rescue = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        exported.wait();
+        ::close(rescue);
+    }
+    const auto without_reader = exported.get();
+    ASSERT_TRUE(without_reader.has_value());
+    EXPECT_EQ(message_of(*without_reader), refused);
+    EXPECT_TRUE(payload_of(*without_reader).starts_with(R"({"code":"internal",)"));
+
+    // With a reader on the other end an open would not wait: the export is refused all the same and the
+    // reader gets nothing.
+    const int reader = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    app.push_dialog_answer(target.string());
+    const auto with_reader = failure_of(export_config(app, "Hall"));
+    char byte = 0;
+    const ssize_t got = ::read(reader, &byte, 1);
+    ::close(reader);
+    ASSERT_TRUE(with_reader.has_value());
+    EXPECT_EQ(message_of(*with_reader), refused);
+    EXPECT_LE(got, 0) << "the export wrote into the pipe";
+
+    struct stat status {};
+    ASSERT_EQ(::stat(target.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 // A stored file in compact form, just within the bound, takes more room in the pretty form of an export: such
