@@ -25,10 +25,12 @@ Result<void, IoError> write_whole_file(const std::filesystem::path& path, std::s
 //
 // The temporary name is ".relvo-save-<pid>-<counter>-<ticks>.tmp": it begins with "." and does not end in
 // ".json", so even a file left by a crash is never listed as a configuration, and it names the process
-// that made it. After a successful replacement, such files of processes that no longer run (saves killed
-// before their rename) are removed from the directory; a file of a running process (a save in progress),
-// a name that does not follow the pattern exactly, and anything but a regular file are left alone, and a
-// failure to remove one is no failure of the save.
+// that made it. After a successful replacement, such files that were last written more than ten minutes ago
+// by processes that no longer run (saves killed before their rename) are removed from the directory. A
+// younger file is left alone even when its process seems gone, since a process of another PID namespace or
+// another machine sharing the folder looks gone from here; so are a file of a running process, a name that
+// does not follow the pattern exactly, and anything but a regular file. A failure to remove one is no
+// failure of the save.
 Result<void, IoError> replace_file_atomically(const std::filesystem::path& path, std::string_view content);
 
 }  // namespace relvo::config_store

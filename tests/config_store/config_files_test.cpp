@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,7 +12,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <ctime>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -282,6 +287,15 @@ TEST_F(ConfigFiles, ANamedPipeOrADeviceInPlaceOfTheFileIsRefusedAtOnce) {
               "io error on " + (directory / "Zero.json").string() + ": not a regular file");
 }
 
+// Sets the entry's modification time `age` before now (a negative age: ahead of this machine's clock),
+// without following a link.
+void set_age(const std::filesystem::path& path, std::chrono::seconds age) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const timespec times[2] = {{0, UTIME_OMIT}, {now.tv_sec - static_cast<time_t>(age.count()), now.tv_nsec}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
 // A process that stays alive until the object goes.
 class LiveProcess {
 public:
@@ -365,6 +379,10 @@ TEST_F(ConfigFiles, ASaveRemovesTheTemporaryFilesOfKilledSavesAndNothingElse) {
     kept.push_back(directory_name);
     kept.push_back(link_name);
     std::sort(kept.begin(), kept.end());
+    // All of them long past any save, so only the name and its process decide here.
+    for (const auto& name : entries(directory)) {
+        set_age(directory / name, std::chrono::hours(1));
+    }
 
     ASSERT_TRUE(write_config_file(directory, "Pump", sample("x")).ok());
     EXPECT_EQ(entries(directory), kept);
@@ -386,8 +404,9 @@ std::vector<std::string> temporary_files(const std::filesystem::path& directory)
 }
 
 // A real save, killed while it writes: a process saves over and over, and is killed as soon as one of its
-// temporary files is seen. What it leaves behind goes with the next save of another process.
-TEST_F(ConfigFiles, TheTemporaryFileOfARealSaveKilledWhileItWritesGoesWithTheNextSave) {
+// temporary files is seen. What it leaves behind stays while it is young and goes with the first save of
+// another process after it has grown old.
+TEST_F(ConfigFiles, TheTemporaryFileOfARealSaveKilledWhileItWritesGoesOnceItIsOld) {
     std::filesystem::create_directories(directory);
     // So each save takes a while, yet stays within what the store reads back.
     const StoredConfig big = sample(std::string(MAX_CONFIG_FILE_SIZE - 4096, 'n'));
@@ -412,7 +431,13 @@ TEST_F(ConfigFiles, TheTemporaryFileOfARealSaveKilledWhileItWritesGoesWithTheNex
     }
     ASSERT_FALSE(leftovers.empty()) << "no save was caught before its rename";
 
+    // Young, it might still be a save of a process that this host cannot see: it stays.
     ASSERT_TRUE(write_config_file(directory, "Pump", sample("x")).ok());
+    EXPECT_EQ(temporary_files(directory), leftovers);
+    for (const auto& name : leftovers) {
+        set_age(directory / name, std::chrono::hours(1));
+    }
+    ASSERT_TRUE(write_config_file(directory, "Pump", sample("y")).ok());
     EXPECT_EQ(temporary_files(directory), std::vector<std::string>{});
     EXPECT_TRUE(std::filesystem::exists(directory / "Pump.json"));
 }
@@ -480,6 +505,138 @@ TEST_F(ConfigFiles, WhatIsSavedIsReadBackAndALargerSaveIsRefused) {
               "io error on " + (directory / "Pump.json").string() + ": File too large (os error 27)");
     EXPECT_EQ(read_text(directory / "Pump.json"), saved);
     EXPECT_EQ(entries(directory), (std::vector<std::string>{"Padded.json", "Pump.json"}));
+}
+
+// A process that this host cannot see may still be saving: another PID namespace or another machine on a
+// shared folder. A temporary file is only taken for a killed save's when it is also old, far older than any
+// save takes; a file dated ahead of this machine's clock (another machine's) is young.
+TEST_F(ConfigFiles, OnlyAnOldTemporaryFileOfAProcessThatIsGoneIsRemoved) {
+    using namespace std::chrono;
+    const LiveProcess live;
+    const std::string gone = std::to_string(ended_process());
+    const std::string alive = std::to_string(live.pid());
+    const struct {
+        std::string owner;
+        seconds age;
+        bool removed;
+    } cases[] = {
+        {gone, 0s, false},
+        {gone, minutes(9), false},
+        {gone, minutes(11), true},
+        {gone, hours(24 * 30), true},
+        {gone, -hours(1), false},
+        {alive, minutes(11), false},
+        {alive, hours(24 * 30), false},
+    };
+    std::filesystem::create_directories(directory);
+    std::vector<std::string> kept = {"Pump.json"};
+    for (std::size_t index = 0; index < std::size(cases); ++index) {
+        const std::string name = ".relvo-save-" + cases[index].owner + "-" + std::to_string(index) + "-7.tmp";
+        write_text(directory / name, "partial");
+        set_age(directory / name, cases[index].age);
+        if (!cases[index].removed) {
+            kept.push_back(name);
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+    ASSERT_TRUE(write_config_file(directory, "Pump", sample("x")).ok());
+    EXPECT_EQ(entries(directory), kept);
+}
+
+// A process that runs `body` as the first process of a PID namespace of its own, where no process of this
+// namespace can be seen: kill() answers "no such process" for each of them, as it does for the processes of
+// another machine that shares the folder. Ended when the object goes, if it is still running.
+class InOwnPidNamespace {
+public:
+    static constexpr int NO_NAMESPACE = 77;  // the exit status when the namespace cannot be made here
+
+    explicit InOwnPidNamespace(const std::function<int()>& body) : pid_(::fork()) {
+        if (pid_ != 0) {
+            return;
+        }
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive the test
+        if (::unshare(CLONE_NEWPID) != 0) {
+            ::_exit(NO_NAMESPACE);
+        }
+        const pid_t first = ::fork();  // the namespace's first process, its number 1
+        if (first == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::_exit(body());
+        }
+        int status = 0;
+        ::waitpid(first, &status, 0);
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 100);
+    }
+    ~InOwnPidNamespace() {
+        if (!status_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    InOwnPidNamespace(const InOwnPidNamespace&) = delete;
+    InOwnPidNamespace& operator=(const InOwnPidNamespace&) = delete;
+
+    // The body's exit status, once it has ended.
+    int wait() {
+        if (!status_) {
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+        }
+        return *status_;
+    }
+
+private:
+    pid_t pid_;
+    std::optional<int> status_;
+};
+
+// Two programs that share one configurations folder from different PID namespaces (a sandbox, a container)
+// cannot see each other's processes. A save over there must not take the temporary file of a save in progress
+// over here for a killed save's, and the saves of both sides complete while they run at the same time.
+TEST_F(ConfigFiles, ASaveInAnotherPidNamespaceNeverDisturbsASaveInProgress) {
+    std::filesystem::create_directories(directory);
+    // The temporary file of a save that this process has just begun, as a save over there finds it.
+    const std::string in_progress = ".relvo-save-" + std::to_string(::getpid()) + "-0-7.tmp";
+    write_text(directory / in_progress, "partial");
+    InOwnPidNamespace one_save([&] { return write_config_file(directory, "Inside", sample("inside")).ok() ? 0 : 1; });
+    const int one_save_status = one_save.wait();
+    if (one_save_status == InOwnPidNamespace::NO_NAMESPACE) {
+        GTEST_SKIP() << "no PID namespace can be made here (unshare(CLONE_NEWPID) needs CAP_SYS_ADMIN)";
+    }
+    ASSERT_EQ(one_save_status, 0);
+    EXPECT_TRUE(std::filesystem::exists(directory / "Inside.json"));
+    EXPECT_EQ(temporary_files(directory), std::vector<std::string>{in_progress});
+    std::filesystem::remove(directory / in_progress);
+
+    // Real saves on both sides at once: over there, small ones as fast as they go, each followed by the
+    // sweep; over here, large ones, whose temporary files live a while.
+    const auto stop = temp / "stop";
+    InOwnPidNamespace inside([&] {
+        bool all_saved = true;
+        while (!std::filesystem::exists(stop)) {
+            all_saved = write_config_file(directory, "Inside", sample("inside")).ok() && all_saved;
+        }
+        return all_saved ? 0 : 1;
+    });
+    std::filesystem::remove(directory / "Inside.json");
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!std::filesystem::exists(directory / "Inside.json") && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    const StoredConfig large = sample(std::string(std::size_t{512} << 10, 'n'));
+    std::vector<std::string> failures;
+    for (int round = 0; round < 20; ++round) {
+        const auto saved = write_config_file(directory, "Outside", large);
+        if (!saved.ok()) {
+            failures.push_back(protocol::config_store_error_display(saved.error()));
+        }
+    }
+    write_text(stop, "");
+    EXPECT_EQ(inside.wait(), 0) << "a save over there failed";
+    EXPECT_EQ(failures, std::vector<std::string>{});
+    EXPECT_EQ(read_text(directory / "Outside.json"), protocol::stored_config_to_pretty_json(with_version(large, 1)));
+    EXPECT_EQ(temporary_files(directory), std::vector<std::string>{});
 }
 
 }  // namespace
