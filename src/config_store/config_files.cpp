@@ -14,9 +14,20 @@ namespace relvo::config_store {
 
 namespace {
 
-bool has_metadata(const std::filesystem::path& path) {
+enum class Presence { Present, Absent };
+
+// Whether the path names something, following links. Only "no such file" is absence: any other failure to
+// look it up (a link that leads to itself, a folder that may not be searched, a failing disk) is an error
+// of its own, not a sign that the file is not there.
+Result<Presence, IoError> look_up(const std::filesystem::path& path) {
     struct stat status {};
-    return ::stat(path.c_str(), &status) == 0;
+    if (::stat(path.c_str(), &status) == 0) {
+        return Presence::Present;
+    }
+    if (errno == ENOENT) {
+        return Presence::Absent;
+    }
+    return err(IoError::from_errno(errno));
 }
 
 }  // namespace
@@ -35,7 +46,11 @@ Result<protocol::StoredConfig, protocol::ConfigStoreError> read_config_file(cons
         return err(std::move(trimmed).error());
     }
     const auto path = directory / config_file_name(*trimmed);
-    if (!has_metadata(path)) {
+    const auto presence = look_up(path);
+    if (!presence) {
+        return err(protocol::ConfigStoreError{protocol::ConfigIo{path, presence.error()}});
+    }
+    if (*presence == Presence::Absent) {
         return err(protocol::ConfigStoreError{protocol::ConfigNotFound{std::move(trimmed).value()}});
     }
     auto content = read_whole_file(path, MAX_CONFIG_FILE_SIZE);
@@ -56,7 +71,11 @@ Result<void, protocol::ConfigStoreError> write_config_file(const std::filesystem
     if (!trimmed) {
         return err(std::move(trimmed).error());
     }
-    if (!has_metadata(directory)) {
+    const auto directory_presence = look_up(directory);
+    if (!directory_presence) {
+        return err(protocol::ConfigStoreError{protocol::ConfigIo{directory, directory_presence.error()}});
+    }
+    if (*directory_presence == Presence::Absent) {
         std::error_code error;
         std::filesystem::create_directories(directory, error);
         if (error) {
@@ -84,7 +103,11 @@ Result<void, protocol::ConfigStoreError> delete_config_file(const std::filesyste
         return err(std::move(trimmed).error());
     }
     const auto path = directory / config_file_name(*trimmed);
-    if (!has_metadata(path)) {
+    const auto presence = look_up(path);
+    if (!presence) {
+        return err(protocol::ConfigStoreError{protocol::ConfigIo{path, presence.error()}});
+    }
+    if (*presence == Presence::Absent) {
         return err(protocol::ConfigStoreError{protocol::ConfigNotFound{std::move(trimmed).value()}});
     }
     if (::unlink(path.c_str()) != 0) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -194,6 +196,16 @@ TEST_F(ConfigStoreArms, FilesFarTooLargeAreAnsweredAtOnce) {
 
     EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
     EXPECT_LT(test_support::peak_memory() - peak_before, test_support::FLAT_MEMORY_MARGIN) << "a file was read";
+}
+
+// A link that leads to itself is listed, but it is no missing configuration: loading it tells what is wrong.
+TEST_F(ConfigStoreArms, ALinkLoopIsAnIoErrorNotAMissingConfiguration) {
+    std::filesystem::create_directories(configs);
+    ASSERT_EQ(::symlink("loop.json", (configs / "loop.json").c_str()), 0);
+    EXPECT_TRUE(call("list_configs").starts_with(R"(resolve [{"name":"loop",)"));
+    EXPECT_EQ(call("load_config", R"({"name":"loop"})"),
+              internal_rejection("io error on " + (configs / "loop.json").string() +
+                                 ": Too many levels of symbolic links (os error 40)"));
 }
 
 }  // namespace

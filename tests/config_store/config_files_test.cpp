@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -637,6 +639,88 @@ TEST_F(ConfigFiles, ASaveInAnotherPidNamespaceNeverDisturbsASaveInProgress) {
     EXPECT_EQ(failures, std::vector<std::string>{});
     EXPECT_EQ(read_text(directory / "Outside.json"), protocol::stored_config_to_pretty_json(with_version(large, 1)));
     EXPECT_EQ(temporary_files(directory), std::vector<std::string>{});
+}
+
+// Runs `call` in a child process of an unprivileged user ("nobody") and gives the text it returned, or nothing
+// when the child could not become that user. Whoever is no root already is such a user: `call` then runs here.
+template <class Call>
+std::optional<std::string> run_as_unprivileged_user(Call call) {
+    if (::geteuid() != 0) {
+        return call();
+    }
+    const passwd* nobody = ::getpwnam("nobody");
+    const uid_t user = nobody != nullptr ? nobody->pw_uid : 65534;
+    const gid_t group = nobody != nullptr ? nobody->pw_gid : 65534;
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0) {
+        return std::nullopt;
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(channel[0]);
+        ::close(channel[1]);
+        return std::nullopt;
+    }
+    if (child == 0) {
+        ::close(channel[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0) {
+            ::_exit(1);
+        }
+        const std::string text = call();
+        const bool whole = ::write(channel[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        ::_exit(whole ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t count; (count = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+// Only "no such file" means a configuration is not there. Any other failure to look the file up is told as
+// what it is: a link that leads to itself, a file behind a folder that may not be searched.
+TEST_F(ConfigFiles, OnlyAMissingFileIsNotFoundEveryOtherFailureIsAnIoError) {
+    std::filesystem::create_directories(directory / "private");
+    ASSERT_EQ(::symlink("loop.json", (directory / "loop.json").c_str()), 0);
+    write_text(directory / "private" / "Locked.json", protocol::stored_config_to_pretty_json(sample("x")));
+    ASSERT_EQ(::symlink("private/Locked.json", (directory / "Locked.json").c_str()), 0);
+    ::chmod((directory / "private").c_str(), 0700);
+    // Whoever runs the tests must reach the configurations directory to be refused beyond it.
+    for (auto folder = directory; folder != temp.path().parent_path(); folder = folder.parent_path()) {
+        ::chmod(folder.c_str(), 0755);
+    }
+    const std::string loop_text =
+        "io error on " + (directory / "loop.json").string() + ": Too many levels of symbolic links (os error 40)";
+
+    const auto loaded = read_config_file(directory, "loop");
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(protocol::config_store_error_display(loaded.error()), loop_text);
+    const auto deleted = delete_config_file(directory, "loop");
+    ASSERT_FALSE(deleted.ok());
+    EXPECT_EQ(protocol::config_store_error_display(deleted.error()), loop_text);
+    EXPECT_TRUE(std::filesystem::is_symlink(directory / "loop.json"));
+    const auto listed = list_config_files(directory);
+    ASSERT_TRUE(listed.ok());
+    EXPECT_EQ(listed->size(), 2u);  // loop and Locked
+
+    // Root may search any folder: the lookup through the private one is made by a process of another user.
+    const auto as_other_user = run_as_unprivileged_user([&] {
+        const auto locked = read_config_file(directory, "Locked");
+        return locked.ok() ? std::string("read") : protocol::config_store_error_display(locked.error());
+    });
+    if (!as_other_user) {
+        GTEST_SKIP() << "no unprivileged user to run the lookup as";
+    }
+    EXPECT_EQ(*as_other_user,
+              "io error on " + (directory / "Locked.json").string() + ": Permission denied (os error 13)");
 }
 
 }  // namespace
