@@ -96,7 +96,7 @@ void BM_ReadAllFilesFloor(benchmark::State& state) {
     for (auto _ : state) {
         std::size_t bytes = 0;
         for (const auto& file : store.files) {
-            const auto content = read_whole_file(file);
+            const auto content = read_whole_file(file, config_store::MAX_CONFIG_FILE_SIZE);
             bytes += content.ok() ? content->size() : 0;
         }
         benchmark::DoNotOptimize(bytes);

@@ -4,26 +4,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
 namespace relvo {
 
-namespace {
-
-// Nothing for a regular file; the error for a directory ("Is a directory", the text a read of one gives)
-// and for every other kind.
-Result<void, IoError> refuse_unless_regular(const struct stat& status) {
-    if (S_ISREG(status.st_mode)) {
+Result<void, IoError> refuse_unless_regular_file(mode_t mode) {
+    if (S_ISREG(mode)) {
         return {};
     }
-    if (S_ISDIR(status.st_mode)) {
+    if (S_ISDIR(mode)) {
         return err(IoError::from_errno(EISDIR));
     }
     return err(IoError::of_kind(io_kind::NOT_REGULAR_FILE));
 }
-
-}  // namespace
 
 Result<RegularFile, IoError> RegularFile::open(const std::filesystem::path& path) {
     // Looked at first, so a device is never opened at all: opening one may already act on it (a serial
@@ -32,7 +27,7 @@ Result<RegularFile, IoError> RegularFile::open(const std::filesystem::path& path
     if (::stat(path.c_str(), &status) != 0) {
         return err(IoError::from_errno(errno));
     }
-    if (auto kind = refuse_unless_regular(status); !kind) {
+    if (auto kind = refuse_unless_regular_file(status.st_mode); !kind) {
         return err(std::move(kind).error());
     }
     // Checked again on what was opened, in case the name was changed in between. O_NONBLOCK: a named pipe
@@ -46,7 +41,7 @@ Result<RegularFile, IoError> RegularFile::open(const std::filesystem::path& path
     if (::fstat(descriptor, &status) != 0) {
         return err(IoError::from_errno(errno));
     }
-    if (auto kind = refuse_unless_regular(status); !kind) {
+    if (auto kind = refuse_unless_regular_file(status.st_mode); !kind) {
         return err(std::move(kind).error());
     }
     file.size_ = static_cast<std::uint64_t>(status.st_size);
@@ -73,13 +68,24 @@ RegularFile::~RegularFile() {
     }
 }
 
-Result<std::string, IoError> RegularFile::read_all() {
+Result<std::string, IoError> RegularFile::read_all(std::uint64_t max_size) {
+    if (size_ > max_size) {
+        return err(IoError::from_errno(EFBIG));
+    }
     std::string content;
-    // The size is a hint for one allocation; the end of the file decides, in case it changed since.
+    // The size, now known to be within the bound, is a hint for one allocation; the end of the file decides,
+    // in case it changed since.
     content.reserve(static_cast<std::size_t>(size_));
+    // One byte past the bound is enough to tell a file that has grown beyond it.
+    const std::uint64_t most_read = max_size + 1;
     char buffer[64 * 1024];
     for (;;) {
-        const ssize_t count = ::read(descriptor_, buffer, sizeof buffer);
+        if (content.size() >= most_read) {
+            return err(IoError::from_errno(EFBIG));
+        }
+        const auto wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, most_read - content.size()));
+        const ssize_t count = ::read(descriptor_, buffer, wanted);
         if (count < 0) {
             if (errno == EINTR) {
                 continue;
@@ -93,12 +99,12 @@ Result<std::string, IoError> RegularFile::read_all() {
     }
 }
 
-Result<std::string, IoError> read_whole_file(const std::filesystem::path& path) {
+Result<std::string, IoError> read_whole_file(const std::filesystem::path& path, std::uint64_t max_size) {
     auto file = RegularFile::open(path);
     if (!file) {
         return err(std::move(file).error());
     }
-    return file->read_all();
+    return file->read_all(max_size);
 }
 
 }  // namespace relvo

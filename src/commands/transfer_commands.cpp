@@ -45,6 +45,9 @@ Result<void, protocol::CommandError> export_config(shell::AppHandle& app, std::s
         return {};
     }
     const std::filesystem::path path(*chosen);
+    if (auto size = config_store::check_config_file_size(text.size()); !size) {
+        return err(io_error(path, std::move(size).error()));
+    }
     if (auto written = config_store::write_whole_file(path, text); !written) {
         return err(io_error(path, std::move(written).error()));
     }
@@ -57,7 +60,7 @@ Result<std::optional<protocol::StoredConfig>, protocol::CommandError> import_con
         return std::optional<protocol::StoredConfig>{};
     }
     const std::filesystem::path path(*chosen);
-    auto content = read_whole_file(path);
+    auto content = read_whole_file(path, config_store::MAX_CONFIG_FILE_SIZE);
     if (!content) {
         return err(io_error(path, std::move(content).error()));
     }
@@ -84,7 +87,7 @@ Result<std::optional<protocol::StoredConfig>, protocol::CommandError> import_leg
     if (auto size = legacy_config::check_legacy_image_size(file->size()); !size) {
         return err(io_error(path, IoError::with_message(io_kind::INVALID_DATA, std::move(size).error())));
     }
-    auto content = file->read_all();
+    auto content = file->read_all(legacy_config::LEGACY_IMAGE_SIZE);
     if (!content) {
         return err(io_error(path, std::move(content).error()));
     }

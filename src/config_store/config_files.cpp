@@ -14,12 +14,30 @@ namespace relvo::config_store {
 
 namespace {
 
-bool has_metadata(const std::filesystem::path& path) {
+enum class Presence { Present, Absent };
+
+// Whether the path names something, following links. Only "no such file" is absence: any other failure to
+// look it up (a link that leads to itself, a folder that may not be searched, a failing disk) is an error
+// of its own, not a sign that the file is not there.
+Result<Presence, IoError> look_up(const std::filesystem::path& path) {
     struct stat status {};
-    return ::stat(path.c_str(), &status) == 0;
+    if (::stat(path.c_str(), &status) == 0) {
+        return Presence::Present;
+    }
+    if (errno == ENOENT) {
+        return Presence::Absent;
+    }
+    return err(IoError::from_errno(errno));
 }
 
 }  // namespace
+
+Result<void, IoError> check_config_file_size(std::uint64_t byte_count) {
+    if (byte_count > MAX_CONFIG_FILE_SIZE) {
+        return err(IoError::from_errno(EFBIG));
+    }
+    return {};
+}
 
 Result<protocol::StoredConfig, protocol::ConfigStoreError> read_config_file(const std::filesystem::path& directory,
                                                                             std::string_view name) {
@@ -28,10 +46,14 @@ Result<protocol::StoredConfig, protocol::ConfigStoreError> read_config_file(cons
         return err(std::move(trimmed).error());
     }
     const auto path = directory / config_file_name(*trimmed);
-    if (!has_metadata(path)) {
+    const auto presence = look_up(path);
+    if (!presence) {
+        return err(protocol::ConfigStoreError{protocol::ConfigIo{path, presence.error()}});
+    }
+    if (*presence == Presence::Absent) {
         return err(protocol::ConfigStoreError{protocol::ConfigNotFound{std::move(trimmed).value()}});
     }
-    auto content = read_whole_file(path);
+    auto content = read_whole_file(path, MAX_CONFIG_FILE_SIZE);
     if (!content) {
         return err(protocol::ConfigStoreError{protocol::ConfigIo{path, std::move(content).error()}});
     }
@@ -49,7 +71,11 @@ Result<void, protocol::ConfigStoreError> write_config_file(const std::filesystem
     if (!trimmed) {
         return err(std::move(trimmed).error());
     }
-    if (!has_metadata(directory)) {
+    const auto directory_presence = look_up(directory);
+    if (!directory_presence) {
+        return err(protocol::ConfigStoreError{protocol::ConfigIo{directory, directory_presence.error()}});
+    }
+    if (*directory_presence == Presence::Absent) {
         std::error_code error;
         std::filesystem::create_directories(directory, error);
         if (error) {
@@ -60,6 +86,10 @@ Result<void, protocol::ConfigStoreError> write_config_file(const std::filesystem
     protocol::StoredConfig record = config;
     record.version = 1;  // every saved file holds version 1, whatever the given one was
     const std::string text = protocol::stored_config_to_pretty_json(record);
+    // A file that would not be read back is not written: the old one stays whole.
+    if (auto size = check_config_file_size(text.size()); !size) {
+        return err(protocol::ConfigStoreError{protocol::ConfigIo{path, std::move(size).error()}});
+    }
     if (auto written = replace_file_atomically(path, text); !written) {
         return err(protocol::ConfigStoreError{protocol::ConfigIo{path, std::move(written).error()}});
     }
@@ -73,7 +103,11 @@ Result<void, protocol::ConfigStoreError> delete_config_file(const std::filesyste
         return err(std::move(trimmed).error());
     }
     const auto path = directory / config_file_name(*trimmed);
-    if (!has_metadata(path)) {
+    const auto presence = look_up(path);
+    if (!presence) {
+        return err(protocol::ConfigStoreError{protocol::ConfigIo{path, presence.error()}});
+    }
+    if (*presence == Presence::Absent) {
         return err(protocol::ConfigStoreError{protocol::ConfigNotFound{std::move(trimmed).value()}});
     }
     if (::unlink(path.c_str()) != 0) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,6 +16,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "base/whole_file.hpp"
 
 namespace relvo::config_store {
 
@@ -117,14 +120,35 @@ std::optional<pid_t> temporary_file_owner(std::string_view name) {
     return static_cast<pid_t>(*pid);
 }
 
-// Only "no such process" counts as gone: a process of another user (EPERM) runs all the same.
+// Only "no such process" counts as gone: a process of another user (EPERM) runs all the same. This knows
+// only the processes of this PID namespace on this host: a save of a program in a sandbox or a container, or
+// on another machine that shares the folder, looks gone too.
 bool process_is_gone(pid_t pid) {
     return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
+// How long after its last write a temporary file may belong to a save that still runs. A save writes a few
+// kilobytes and flushes them, which takes seconds at worst, even on a slow network share; ten minutes also
+// covers the clocks of two machines that share a folder being some minutes apart.
+constexpr std::chrono::minutes SAVE_LIFETIME{10};
+
+// Whether the file was last written longer ago than any save takes. A time ahead of this machine's clock
+// (another machine's, or a clock set back) is recent.
+bool is_older_than_any_save(const struct stat& status) {
+    timespec now{};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0) {
+        return false;
+    }
+    const auto age = std::chrono::seconds(now.tv_sec - status.st_mtim.tv_sec) +
+                     std::chrono::nanoseconds(now.tv_nsec - status.st_mtim.tv_nsec);
+    return age > SAVE_LIFETIME;
+}
+
 // A save killed between creating its temporary file and the rename leaves that file behind for good; each
-// later save clears such files away. Best effort: whatever cannot be listed or removed stays, and the save
-// it follows has succeeded all the same.
+// later save clears such files away once they are old, and only if their process is gone here too: a
+// young one may be a save in progress of a process that this host cannot see, and an old one of a process
+// still here may be its own stalled save. Best effort: whatever cannot be listed or removed stays, and the
+// save it follows has succeeded all the same.
 void remove_leftovers_of_killed_saves(const std::filesystem::path& directory) {
     DirectoryHandle handle(::opendir(directory.c_str()));
     if (!handle) {
@@ -133,14 +157,16 @@ void remove_leftovers_of_killed_saves(const std::filesystem::path& directory) {
     const int directory_fd = ::dirfd(handle.get());
     while (const dirent* entry = ::readdir(handle.get())) {
         const auto owner = temporary_file_owner(entry->d_name);
-        if (!owner || !process_is_gone(*owner)) {
+        if (!owner) {
             continue;
         }
         // A link or a directory under such a name was not made by a save.
         struct stat status {};
-        if (::fstatat(directory_fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)) {
-            ::unlinkat(directory_fd, entry->d_name, 0);
+        if (::fstatat(directory_fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) ||
+            !is_older_than_any_save(status) || !process_is_gone(*owner)) {
+            continue;
         }
+        ::unlinkat(directory_fd, entry->d_name, 0);
     }
 }
 
@@ -160,8 +186,31 @@ Result<void, IoError> flush_directory(const std::filesystem::path& directory) {
 }  // namespace
 
 Result<void, IoError> write_whole_file(const std::filesystem::path& path, std::string_view content) {
-    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    // Looked at before it is opened: opening a named pipe for writing waits for a reader (for good, if none
+    // comes), and opening a device may already act on it. A name that does not exist yet is created.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) {
+        if (auto kind = refuse_unless_regular_file(status.st_mode); !kind) {
+            return kind;
+        }
+    } else if (errno != ENOENT) {
+        return err(IoError::from_errno(errno));
+    }
+    // Checked again on what was opened, in case a pipe or a device was put under the name in between:
+    // O_NONBLOCK lets the open of a pipe return at once (or fail, with no reader) instead of waiting, and
+    // O_NOCTTY keeps a terminal from becoming this process's controlling one. The file is cut only once it
+    // is known to be a regular one.
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
     if (!file.valid()) {
+        return err(IoError::from_errno(errno));
+    }
+    if (::fstat(file.get(), &status) != 0) {
+        return err(IoError::from_errno(errno));
+    }
+    if (auto kind = refuse_unless_regular_file(status.st_mode); !kind) {
+        return kind;
+    }
+    if (::ftruncate(file.get(), 0) != 0) {
         return err(IoError::from_errno(errno));
     }
     if (auto written = write_all(file.get(), content); !written) {

@@ -11,7 +11,9 @@
 
 namespace relvo::config_store {
 
-// Creates the file or truncates it, then writes the whole text.
+// Writes the whole text into a regular file, creating it or replacing its content. Anything else under the
+// name is refused before it is opened or written: a named pipe or a device with "not a regular file", a
+// directory with "Is a directory".
 Result<void, IoError> write_whole_file(const std::filesystem::path& path, std::string_view content);
 
 // Replaces the file's content so that a crash or a failed write leaves either the old content or the new
@@ -23,10 +25,12 @@ Result<void, IoError> write_whole_file(const std::filesystem::path& path, std::s
 //
 // The temporary name is ".relvo-save-<pid>-<counter>-<ticks>.tmp": it begins with "." and does not end in
 // ".json", so even a file left by a crash is never listed as a configuration, and it names the process
-// that made it. After a successful replacement, such files of processes that no longer run (saves killed
-// before their rename) are removed from the directory; a file of a running process (a save in progress),
-// a name that does not follow the pattern exactly, and anything but a regular file are left alone, and a
-// failure to remove one is no failure of the save.
+// that made it. After a successful replacement, such files that were last written more than ten minutes ago
+// by processes that no longer run (saves killed before their rename) are removed from the directory. A
+// younger file is left alone even when its process seems gone, since a process of another PID namespace or
+// another machine sharing the folder looks gone from here; so are a file of a running process, a name that
+// does not follow the pattern exactly, and anything but a regular file. A failure to remove one is no
+// failure of the save.
 Result<void, IoError> replace_file_atomically(const std::filesystem::path& path, std::string_view content);
 
 }  // namespace relvo::config_store

@@ -26,7 +26,7 @@ bool is_valid_utf8(std::string_view bytes) {
 }  // namespace
 
 Result<std::string, IoError> read_utf8_file(const std::string& path) {
-    auto content = read_whole_file(path);
+    auto content = read_whole_file(path, MAX_HEX_FILE_SIZE);
     if (!content) {
         return content;
     }

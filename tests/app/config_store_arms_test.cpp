@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include "app/dispatcher.hpp"
 #include "json/parser.hpp"
 #include "protocol/stored_config.hpp"
+#include "support/large_files.hpp"
 #include "support/recording_app.hpp"
 #include "support/temp_dir.hpp"
 
@@ -158,6 +161,51 @@ TEST_F(ConfigStoreArms, TransferCommandsRunAsTasks) {
     const std::string legacy = call("import_legacy_config");
     EXPECT_TRUE(legacy.starts_with(R"(reject {"code":"internal","message":"io error on )")) << legacy;
     EXPECT_NE(legacy.find(R"(expected 985 bytes, got 12"}})"), std::string::npos) << legacy;
+}
+
+// The rejection of a file error as the page gets it: code "internal", the message as its detail.
+std::string internal_rejection(const std::string& message) {
+    return R"(reject {"code":"internal","message":")" + message + R"(","values":{"detail":")" + message + R"("}})";
+}
+
+// Sparse files of 2 GiB and 100 GiB among the stored configurations and in the import dialog: every command
+// answers at once and takes no memory; loading or importing one is an I/O error with the system's text for
+// that case, the listing names them, the matching passes over them.
+TEST_F(ConfigStoreArms, FilesFarTooLargeAreAnsweredAtOnce) {
+    const std::string config = default_config_json("Werk");
+    ASSERT_EQ(call("save_config", R"({"name":"Werk","config":)" + config + "}"), "resolve null");
+    test_support::make_sparse_file(configs / "big.json", 2 * test_support::GIBIBYTE);
+    test_support::make_sparse_file(configs / "huge.json", 100 * test_support::GIBIBYTE);
+    const std::string too_large = ": File too large (os error 27)";
+    const std::uint64_t peak_before = test_support::peak_memory();
+    const auto started = std::chrono::steady_clock::now();
+
+    for (const char* name : {"big", "huge"}) {
+        EXPECT_EQ(call("load_config", R"({"name":")" + std::string(name) + R"("})"),
+                  internal_rejection("io error on " + (configs / (std::string(name) + ".json")).string() + too_large));
+    }
+    const std::string listed = call("list_configs");
+    for (const char* name : {"Werk", "big", "huge"}) {
+        EXPECT_NE(listed.find(R"({"name":")" + std::string(name) + R"(",)"), std::string::npos) << listed;
+    }
+    EXPECT_EQ(call("find_matching_configs",
+                   R"({"channels":)" + channels_json_of(config) + R"(,"watchdog":{"timeout_tenths":0,"outputs":0}})"),
+              R"(resolve ["Default","Werk"])");
+    app.push_dialog_answer((configs / "huge.json").string());
+    EXPECT_EQ(call("import_config"), internal_rejection("io error on " + (configs / "huge.json").string() + too_large));
+
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+    EXPECT_LT(test_support::peak_memory() - peak_before, test_support::FLAT_MEMORY_MARGIN) << "a file was read";
+}
+
+// A link that leads to itself is listed, but it is no missing configuration: loading it tells what is wrong.
+TEST_F(ConfigStoreArms, ALinkLoopIsAnIoErrorNotAMissingConfiguration) {
+    std::filesystem::create_directories(configs);
+    ASSERT_EQ(::symlink("loop.json", (configs / "loop.json").c_str()), 0);
+    EXPECT_TRUE(call("list_configs").starts_with(R"(resolve [{"name":"loop",)"));
+    EXPECT_EQ(call("load_config", R"({"name":"loop"})"),
+              internal_rejection("io error on " + (configs / "loop.json").string() +
+                                 ": Too many levels of symbolic links (os error 40)"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "support/large_files.hpp"
 #include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 
@@ -20,6 +21,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using test_support::TempDir;
+
+// A bound above every file of the tests that are not about bounds.
+constexpr std::uint64_t ANY_TEST_FILE = std::uint64_t{1} << 20;
 
 void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -32,26 +36,26 @@ TEST(WholeFile, ReadsLargeAndBinaryContent) {
         content[index] = static_cast<char>(index * 31);
     }
     write_bytes(temp / "big", content);
-    const auto read = read_whole_file(temp / "big");
+    const auto read = read_whole_file(temp / "big", ANY_TEST_FILE);
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(read.value(), content);
 
     // A link to a file reads the file.
     ASSERT_EQ(::symlink("big", (temp / "link").c_str()), 0);
-    EXPECT_EQ(read_whole_file(temp / "link").value(), content);
+    EXPECT_EQ(read_whole_file(temp / "link", ANY_TEST_FILE).value(), content);
     write_bytes(temp / "empty", "");
-    EXPECT_EQ(read_whole_file(temp / "empty").value(), "");
+    EXPECT_EQ(read_whole_file(temp / "empty", ANY_TEST_FILE).value(), "");
 }
 
 TEST(WholeFile, ErrorsOfTheSystemKeepTheirCode) {
     TempDir temp;
     std::filesystem::create_directory(temp / "dir");
     ::symlink("nowhere", (temp / "dangling").c_str());
-    EXPECT_EQ(read_whole_file(temp / "missing").error(), IoError::from_errno(ENOENT));
-    EXPECT_EQ(read_whole_file(temp / "dangling").error(), IoError::from_errno(ENOENT));
+    EXPECT_EQ(read_whole_file(temp / "missing", ANY_TEST_FILE).error(), IoError::from_errno(ENOENT));
+    EXPECT_EQ(read_whole_file(temp / "dangling", ANY_TEST_FILE).error(), IoError::from_errno(ENOENT));
     // A directory gives the text a read of it gives.
-    EXPECT_EQ(read_whole_file(temp / "dir").error(), IoError::from_errno(EISDIR));
-    EXPECT_EQ(io_error_text(read_whole_file(temp / "dir").error()), "Is a directory (os error 21)");
+    EXPECT_EQ(read_whole_file(temp / "dir", ANY_TEST_FILE).error(), IoError::from_errno(EISDIR));
+    EXPECT_EQ(io_error_text(read_whole_file(temp / "dir", ANY_TEST_FILE).error()), "Is a directory (os error 21)");
 }
 
 // A named pipe with no writer would hold an ordinary open() for good; devices would be read without end
@@ -59,7 +63,8 @@ TEST(WholeFile, ErrorsOfTheSystemKeepTheirCode) {
 TEST(WholeFile, WhatIsNoRegularFileIsRefusedBeforeAnythingIsRead) {
     TempDir temp;
     const test_support::NamedPipe pipe(temp / "pipe");
-    const auto from_pipe = test_support::answer_within(10s, pipe, [&] { return read_whole_file(pipe.path()); });
+    const auto from_pipe =
+        test_support::answer_within(10s, pipe, [&] { return read_whole_file(pipe.path(), ANY_TEST_FILE); });
     ASSERT_TRUE(from_pipe.has_value());
     ASSERT_FALSE(from_pipe->ok());
     EXPECT_EQ(from_pipe->error(), IoError::of_kind(io_kind::NOT_REGULAR_FILE));
@@ -70,7 +75,7 @@ TEST(WholeFile, WhatIsNoRegularFileIsRefusedBeforeAnythingIsRead) {
     ASSERT_EQ(::symlink("pipe", (temp / "to-pipe").c_str()), 0);
     for (const auto& path :
          {temp / "zero", std::filesystem::path("/dev/zero"), std::filesystem::path("/dev/null"), temp / "to-pipe"}) {
-        const auto read = read_whole_file(path);
+        const auto read = read_whole_file(path, ANY_TEST_FILE);
         ASSERT_FALSE(read.ok()) << path;
         EXPECT_EQ(read.error(), IoError::of_kind(io_kind::NOT_REGULAR_FILE)) << path;
     }
@@ -81,7 +86,7 @@ TEST(WholeFile, WhatIsNoRegularFileIsRefusedBeforeAnythingIsRead) {
     ASSERT_LT(socket_path.size(), sizeof address.sun_path);
     std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
     ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    EXPECT_EQ(read_whole_file(socket_path).error(), IoError::of_kind(io_kind::NOT_REGULAR_FILE));
+    EXPECT_EQ(read_whole_file(socket_path, ANY_TEST_FILE).error(), IoError::of_kind(io_kind::NOT_REGULAR_FILE));
     ::close(listener);
 }
 
@@ -93,7 +98,7 @@ TEST(WholeFile, TellsTheSizeBeforeReading) {
     auto small = RegularFile::open(temp / "small");
     ASSERT_TRUE(small.ok());
     EXPECT_EQ(small->size(), 10u);
-    EXPECT_EQ(small->read_all().value(), "0123456789");
+    EXPECT_EQ(small->read_all(ANY_TEST_FILE).value(), "0123456789");
 
     write_bytes(temp / "huge", "");
     ASSERT_EQ(::truncate((temp / "huge").c_str(), off_t{1} << 30), 0);
@@ -106,7 +111,55 @@ TEST(WholeFile, TellsTheSizeBeforeReading) {
     ASSERT_TRUE(growing.ok());
     write_bytes(temp / "small", "01234567890123456789");
     EXPECT_EQ(growing->size(), 10u);
-    EXPECT_EQ(growing->read_all().value(), "01234567890123456789");
+    EXPECT_EQ(growing->read_all(ANY_TEST_FILE).value(), "01234567890123456789");
+}
+
+// Every read names the largest size it takes. A file beyond it is refused by its size from the metadata,
+// before anything is read or any memory is taken: here sparse files of 2 GiB and 100 GiB, which take no disk.
+TEST(WholeFile, AFileBeyondTheBoundIsRefusedByItsSizeBeforeAnythingIsRead) {
+    TempDir temp;
+    constexpr std::uint64_t BOUND = std::uint64_t{1} << 20;
+    const std::uint64_t peak_before = test_support::peak_memory();
+    for (const std::uint64_t size : {2 * test_support::GIBIBYTE, 100 * test_support::GIBIBYTE}) {
+        test_support::make_sparse_file(temp / "large", size);
+        const auto read = read_whole_file(temp / "large", BOUND);
+        ASSERT_FALSE(read.ok()) << size;
+        EXPECT_EQ(read.error(), IoError::from_errno(EFBIG));
+        EXPECT_EQ(io_error_text(read.error()), "File too large (os error 27)");
+    }
+    EXPECT_LT(test_support::peak_memory() - peak_before, test_support::FLAT_MEMORY_MARGIN) << "a file was read";
+
+    // The bound itself is taken, one byte more is not.
+    const struct {
+        std::uint64_t size;
+        bool taken;
+    } edges[] = {{0, true}, {BOUND - 1, true}, {BOUND, true}, {BOUND + 1, false}};
+    for (const auto& edge : edges) {
+        write_bytes(temp / "edge", std::string(edge.size, 'x'));
+        const auto read = read_whole_file(temp / "edge", BOUND);
+        EXPECT_EQ(read.ok(), edge.taken) << edge.size;
+        if (read.ok()) {
+            EXPECT_EQ(read->size(), edge.size);
+        }
+    }
+}
+
+// A file that grows beyond the bound after it was opened, by a write or by a huge sparse extension, is read
+// no further than one byte past the bound.
+TEST(WholeFile, AFileThatGrowsBeyondTheBoundWhileOpenIsRefused) {
+    TempDir temp;
+    write_bytes(temp / "growing", "0123456789");
+    auto written = RegularFile::open(temp / "growing");
+    auto extended = RegularFile::open(temp / "growing");
+    ASSERT_TRUE(written.ok());
+    ASSERT_TRUE(extended.ok());
+    write_bytes(temp / "growing", std::string(100, 'x'));
+    EXPECT_EQ(written->read_all(50).error(), IoError::from_errno(EFBIG));
+
+    test_support::make_sparse_file(temp / "growing", 100 * test_support::GIBIBYTE);
+    const std::uint64_t peak_before = test_support::peak_memory();
+    EXPECT_EQ(extended->read_all(std::uint64_t{1} << 20).error(), IoError::from_errno(EFBIG));
+    EXPECT_LT(test_support::peak_memory() - peak_before, test_support::FLAT_MEMORY_MARGIN);
 }
 
 }  // namespace

@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <future>
 #include <sstream>
 
+#include "config_store/config_files.hpp"
 #include "json/writer.hpp"
 #include "legacy_config/legacy_config.hpp"
+#include "support/large_files.hpp"
 #include "support/recording_app.hpp"
 #include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
@@ -373,6 +378,80 @@ TEST(TransferCommandsUnresolved, ExportNeedsTheDirectoryImportsDoNot) {
     EXPECT_TRUE(app.dialog_requests().empty());
     app.push_dialog_answer(std::nullopt);
     EXPECT_TRUE(import_config(app).ok());
+}
+
+// Sparse files of 2 GiB and 100 GiB picked in the import dialog: refused by their size alone, at once, with
+// the system's text for that case, and without taking memory.
+TEST_F(TransferCommands, AFileFarTooLargePickedInTheImportDialogIsRefusedByItsSizeAtOnce) {
+    const std::uint64_t peak_before = test_support::peak_memory();
+    for (const std::uint64_t size : {2 * test_support::GIBIBYTE, 100 * test_support::GIBIBYTE}) {
+        const auto source = outside / ("large-" + std::to_string(size) + ".json");
+        test_support::make_sparse_file(source, size);
+        app.push_dialog_answer(source.string());
+        const auto started = std::chrono::steady_clock::now();
+        const auto imported = import_config(app);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 1s) << size;
+        ASSERT_FALSE(imported.ok()) << size;
+        EXPECT_EQ(message_of(imported.error()), "io error on " + source.string() + ": File too large (os error 27)");
+        EXPECT_TRUE(payload_of(imported.error()).starts_with(R"({"code":"internal",)"));
+    }
+    EXPECT_LT(test_support::peak_memory() - peak_before, test_support::FLAT_MEMORY_MARGIN) << "a file was read";
+}
+
+// A named pipe chosen in the save dialog: opening it for writing the usual way would wait for a reader for
+// good. It is refused at once, before anything is opened or written, whether or not someone reads it.
+TEST_F(TransferCommands, AnExportOntoANamedPipeIsRefusedAtOnceAndLeavesThePipeAlone) {
+    put_saved("Hall", sample(1));
+    const auto target = outside / "pipe.json";
+    ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+    const std::string refused = "io error on " + target.string() + ": not a regular file";
+
+    app.push_dialog_answer(target.string());
+    auto exported = std::async(std::launch::async, [&] { return failure_of(export_config(app, "Hall")); });
+    if (exported.wait_for(10s) != std::future_status::ready) {
+        ADD_FAILURE() << "no answer within 10 s: the export waits in open() on " << target;
+        // A reader lets the stuck open go on; it stays until the export has written and closed.
+        const int rescue = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        exported.wait();
+        ::close(rescue);
+    }
+    const auto without_reader = exported.get();
+    ASSERT_TRUE(without_reader.has_value());
+    EXPECT_EQ(message_of(*without_reader), refused);
+    EXPECT_TRUE(payload_of(*without_reader).starts_with(R"({"code":"internal",)"));
+
+    // With a reader on the other end an open would not wait: the export is refused all the same and the
+    // reader gets nothing.
+    const int reader = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    app.push_dialog_answer(target.string());
+    const auto with_reader = failure_of(export_config(app, "Hall"));
+    char byte = 0;
+    const ssize_t got = ::read(reader, &byte, 1);
+    ::close(reader);
+    ASSERT_TRUE(with_reader.has_value());
+    EXPECT_EQ(message_of(*with_reader), refused);
+    EXPECT_LE(got, 0) << "the export wrote into the pipe";
+
+    struct stat status {};
+    ASSERT_EQ(::stat(target.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+// A stored file in compact form, just within the bound, takes more room in the pretty form of an export: such
+// an export could not be imported again, so it is refused and the chosen file stays as it was.
+TEST_F(TransferCommands, AnExportTooLargeToBeImportedAgainIsRefused) {
+    const std::size_t fixed = protocol::stored_config_to_json(sample(1)).size() - sample(1).module_name.size();
+    StoredConfig large = sample(1);
+    large.module_name = std::string(config_store::MAX_CONFIG_FILE_SIZE - fixed, 'n');
+    write_text(configs / "Large.json", protocol::stored_config_to_json(large));
+    const auto target = outside / "large.json";
+    write_text(target, "old");
+    app.push_dialog_answer(target.string());
+    const auto exported = export_config(app, "Large");
+    ASSERT_FALSE(exported.ok());
+    EXPECT_EQ(message_of(exported.error()), "io error on " + target.string() + ": File too large (os error 27)");
+    EXPECT_EQ(read_text(target), "old");
 }
 
 }  // namespace

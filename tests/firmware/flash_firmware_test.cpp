@@ -28,6 +28,7 @@
 #include "firmware/boot_loader_protocol.hpp"
 #include "json/writer.hpp"
 #include "serial/link.hpp"
+#include "support/large_files.hpp"
 #include "support/link_fixture.hpp"
 #include "support/recording_app.hpp"
 #include "support/sim_boot_loader.hpp"
@@ -565,6 +566,36 @@ TEST_F(FlashFirmwareTest, AModuleUnpluggedDuringTheSearchGivesWriteFailedAtTheNe
               R"j({"code":"write_failed","message":"write failed: Input/output error (os error 5)",)j"
               R"j("values":{"detail":"Input/output error (os error 5)"}})j");
 }
+
+// Sparse HEX files of 2 GiB and 100 GiB chosen in the dialog: once the boot loader has answered, the file is
+// refused by its size alone, at once, with the system's text for that case, and without taking memory.
+class FlashFirmwareFarTooLargeFile : public FlashFirmwareTest, public testing::WithParamInterface<std::uint64_t> {};
+
+TEST_P(FlashFirmwareFarTooLargeFile, IsRefusedByItsSizeAfterTheBootLoaderAnswered) {
+    install_boot_loader({});
+    connect();
+    const auto path = dir_ / "firmware.hex";
+    test_support::make_sparse_file(path, GetParam());
+    app_.push_dialog_answer(path.string());
+    const std::uint64_t peak_before = test_support::peak_memory();
+
+    const auto answer = flash();
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(payload_json(answer.error()),
+              R"j({"code":"read_file_failed","message":"could not read hex file: File too large (os error 27)",)j"
+              R"j("values":{"detail":"File too large (os error 27)"}})j");
+    EXPECT_LT(test_support::peak_memory() - peak_before, test_support::FLAT_MEMORY_MARGIN) << "the file was read";
+    EXPECT_GE(boot_loader_->probe_count(), 1u);
+    let_the_wire_settle();
+    EXPECT_TRUE(boot_loader_->records().empty());
+    expect_port_released();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FlashFirmwareFarTooLargeFile,
+                         testing::Values(2 * test_support::GIBIBYTE, 100 * test_support::GIBIBYTE),
+                         [](const testing::TestParamInfo<std::uint64_t>& size) {
+                             return std::to_string(size.param / test_support::GIBIBYTE) + "_GiB";
+                         });
 
 }  // namespace
 }  // namespace relvo::firmware

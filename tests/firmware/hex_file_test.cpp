@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/blocking_pool.hpp"
+#include "support/large_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace relvo::firmware {
@@ -129,6 +130,24 @@ TEST(AsyncReadUtf8File, AFailingBackgroundTaskBecomesAnIoErrorNotAnException) {
     ASSERT_FALSE(answer.ok());
     EXPECT_EQ(io_error_text(answer.error()), "background task failed");
     pool.join();
+}
+
+// The largest HEX file is read whole (a sparse one: every byte is a zero, which is valid UTF-8); one byte
+// more, or a file of any size beyond, is refused by its size with the system's text for that case.
+TEST(ReadUtf8File, AFileLargerThanAnyHexFileIsRefusedByItsSize) {
+    test_support::TempDir dir;
+    const auto path = dir / "firmware.hex";
+    test_support::make_sparse_file(path, MAX_HEX_FILE_SIZE);
+    const auto largest = read_utf8_file(path.string());
+    ASSERT_TRUE(largest.ok()) << io_error_text(largest.error());
+    EXPECT_EQ(largest->size(), MAX_HEX_FILE_SIZE);
+
+    for (const std::uint64_t size : {std::uint64_t{MAX_HEX_FILE_SIZE} + 1, 100 * test_support::GIBIBYTE}) {
+        test_support::make_sparse_file(path, size);
+        const auto read = read_utf8_file(path.string());
+        ASSERT_FALSE(read.ok()) << size;
+        EXPECT_EQ(io_error_text(read.error()), "File too large (os error 27)");
+    }
 }
 
 }  // namespace
