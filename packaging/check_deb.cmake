@@ -1,8 +1,8 @@
 # Builds the Debian package into a scratch folder, as `make package` does, and checks it: it holds the program,
-# the desktop entry, the icons, the copyright file and the changelog of its version; its Depends is computed from
-# the program (each library the program links, named by the package that holds it on this system, and no other
-# package); this system meets every relation; and the distribution's own checkers find no error:
-# desktop-file-validate in the desktop entry, lintian in the package (its warnings are shown).
+# the desktop entry, the icons, the copyright file and the changelog of its version; its Depends is the page's
+# font and what is computed from the program (each library the program links, named by the package that holds it
+# on this system, and no other package); this system meets every relation; and the distribution's own checkers
+# find no error: desktop-file-validate in the desktop entry, lintian in the package (its warnings are shown).
 # Run as: cmake -DBUILD_DIR=<build> -DSCRATCH=<folder> -DCPACK=<cpack> -P check_deb.cmake
 file(REMOVE_RECURSE ${SCRATCH})
 execute_process(COMMAND ${CPACK} --config ${BUILD_DIR}/CPackConfig.cmake -G DEB -B ${SCRATCH}
@@ -49,6 +49,9 @@ foreach(line IN LISTS needed_lines)
   list(APPEND linked ${holder})
 endforeach()
 list(REMOVE_DUPLICATES linked)
+# The page's font is a dependency too: the layout is made for Liberation Sans.
+set(font fonts-liberation2)
+list(APPEND linked ${font})
 list(SORT linked)
 foreach(library IN ITEMS libwebkit2gtk-4.1-0 libgtk-3-0 libudev1 libbrotli1 libc6)
   list(FIND linked ${library} found)
@@ -73,8 +76,14 @@ foreach(relation IN LISTS relations)
     set(operator "${CMAKE_MATCH_3}")
     set(version "${CMAKE_MATCH_4}")
     list(APPEND named ${name})
-    execute_process(COMMAND dpkg-query --show "--showformat=\${db:Status-Abbrev}|\${Version}" ${name}:${arch}
-                    OUTPUT_VARIABLE installed ERROR_QUIET)
+    # A package of this architecture, or one for all (the font).
+    foreach(qualifier IN ITEMS ${arch} all)
+      execute_process(COMMAND dpkg-query --show "--showformat=\${db:Status-Abbrev}|\${Version}" ${name}:${qualifier}
+                      OUTPUT_VARIABLE installed ERROR_QUIET)
+      if(installed MATCHES "^ii ")
+        break()
+      endif()
+    endforeach()
     if(installed MATCHES "^ii \\|(.+)$")
       set(installed_version ${CMAKE_MATCH_1})
       if(operator STREQUAL "")
@@ -95,8 +104,8 @@ endforeach()
 list(REMOVE_DUPLICATES named)
 list(SORT named)
 if(NOT named STREQUAL linked)
-  message(FATAL_ERROR "Depends is not computed from the program.\n"
-                      "Depends: ${depends}\nthe program links the libraries of: ${linked}")
+  message(FATAL_ERROR "Depends is not the font and what is computed from the program.\n"
+                      "Depends: ${depends}\nexpected: ${linked}")
 endif()
 
 # The changelog's latest entry is the package's version.

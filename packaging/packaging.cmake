@@ -42,11 +42,12 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Relvo Config developers <dev@relvo.example>
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # Relations to other packages. Depends is computed from the program by dpkg-shlibdeps (dpkg-dev): the packages
 # that hold the libraries it links, as they are named on the system that builds the package (libicu72 on
-# Debian 12), so the package installs wherever it was built. Packages the program works better with but does not
-# need belong in Recommends (CPACK_DEBIAN_PACKAGE_RECOMMENDS), here beside it.
+# Debian 12), so the package installs wherever it was built. CPack adds them to the font below.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# A sans font with Arial's metrics: in DejaVu Sans, the only sans of a stock desktop, some titles wrap.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2")
+# The page's sans font, Liberation Sans (Arial's metrics): the layout is made for it. DejaVu Sans, the only sans
+# of a stock desktop, is wider, and the German title of the sidebar wraps in it. A dependency, not a
+# recommendation, so that an install without recommended packages shows the page as made.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -13,7 +13,8 @@ packages=(
   nodejs npm
   # the package test checks the desktop entry and the .deb as a distribution would
   desktop-file-utils lintian
-  # what the package recommends: the sans font of the page's font stack (the end-to-end tests measure text in it)
+  # what the package depends on beside the libraries: the sans font of the page's font stack (the end-to-end
+  # tests measure text in it)
   fonts-liberation2
 )
 
