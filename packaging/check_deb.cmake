@@ -1,6 +1,8 @@
 # Builds the Debian package into a scratch folder, as `make package` does, and checks it: it holds the program,
-# the desktop entry and the icons; its Depends is computed from the program (each library the program links,
-# named by the package that holds it on this system, and no other package); and this system meets every relation.
+# the desktop entry, the icons, the copyright file and the changelog of its version; its Depends is the page's
+# font and what is computed from the program (each library the program links, named by the package that holds it
+# on this system, and no other package); this system meets every relation; and the distribution's own checkers
+# find no error: desktop-file-validate in the desktop entry, lintian in the package (its warnings are shown).
 # Run as: cmake -DBUILD_DIR=<build> -DSCRATCH=<folder> -DCPACK=<cpack> -P check_deb.cmake
 file(REMOVE_RECURSE ${SCRATCH})
 execute_process(COMMAND ${CPACK} --config ${BUILD_DIR}/CPackConfig.cmake -G DEB -B ${SCRATCH}
@@ -25,7 +27,8 @@ run(dpkg-deb -x ${deb} ${SCRATCH}/root)
 foreach(path IN ITEMS bin/relvo-config share/applications/relvo-config.desktop
                       share/icons/hicolor/32x32/apps/relvo-config.png share/icons/hicolor/128x128/apps/relvo-config.png
                       share/icons/hicolor/256x256/apps/relvo-config.png
-                      share/icons/hicolor/scalable/apps/relvo-config.svg)
+                      share/icons/hicolor/scalable/apps/relvo-config.svg share/doc/relvo-config/copyright
+                      share/doc/relvo-config/changelog.gz)
   if(NOT EXISTS ${SCRATCH}/root/usr/${path})
     message(FATAL_ERROR "${deb} lacks /usr/${path}")
   endif()
@@ -46,6 +49,9 @@ foreach(line IN LISTS needed_lines)
   list(APPEND linked ${holder})
 endforeach()
 list(REMOVE_DUPLICATES linked)
+# The page's font is a dependency too: the layout is made for Liberation Sans.
+set(font fonts-liberation2)
+list(APPEND linked ${font})
 list(SORT linked)
 foreach(library IN ITEMS libwebkit2gtk-4.1-0 libgtk-3-0 libudev1 libbrotli1 libc6)
   list(FIND linked ${library} found)
@@ -70,8 +76,14 @@ foreach(relation IN LISTS relations)
     set(operator "${CMAKE_MATCH_3}")
     set(version "${CMAKE_MATCH_4}")
     list(APPEND named ${name})
-    execute_process(COMMAND dpkg-query --show "--showformat=\${db:Status-Abbrev}|\${Version}" ${name}:${arch}
-                    OUTPUT_VARIABLE installed ERROR_QUIET)
+    # A package of this architecture, or one for all (the font).
+    foreach(qualifier IN ITEMS ${arch} all)
+      execute_process(COMMAND dpkg-query --show "--showformat=\${db:Status-Abbrev}|\${Version}" ${name}:${qualifier}
+                      OUTPUT_VARIABLE installed ERROR_QUIET)
+      if(installed MATCHES "^ii ")
+        break()
+      endif()
+    endforeach()
     if(installed MATCHES "^ii \\|(.+)$")
       set(installed_version ${CMAKE_MATCH_1})
       if(operator STREQUAL "")
@@ -92,8 +104,45 @@ endforeach()
 list(REMOVE_DUPLICATES named)
 list(SORT named)
 if(NOT named STREQUAL linked)
-  message(FATAL_ERROR "Depends is not computed from the program.\n"
-                      "Depends: ${depends}\nthe program links the libraries of: ${linked}")
+  message(FATAL_ERROR "Depends is not the font and what is computed from the program.\n"
+                      "Depends: ${depends}\nexpected: ${linked}")
+endif()
+
+# The changelog's latest entry is the package's version.
+run(dpkg-deb --field ${deb} Version)
+set(version ${output})
+file(MAKE_DIRECTORY ${SCRATCH}/changelog)
+execute_process(COMMAND gzip -dc ${SCRATCH}/root/usr/share/doc/relvo-config/changelog.gz
+                OUTPUT_FILE ${SCRATCH}/changelog/changelog RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the changelog does not decompress (gzip ${status})")
+endif()
+run(dpkg-parsechangelog -l ${SCRATCH}/changelog/changelog -S Version)
+if(NOT output STREQUAL version)
+  message(FATAL_ERROR "the changelog's latest entry is version ${output}, the package's version is ${version}")
+endif()
+
+# What a distribution checks (scripts/deps.sh installs both tools): errors fail, lintian's warnings are shown.
+foreach(tool IN ITEMS desktop-file-validate lintian)
+  find_program(found_${tool} ${tool})
+  if(NOT found_${tool})
+    message(FATAL_ERROR "${tool} is not installed (scripts/deps.sh installs it)")
+  endif()
+endforeach()
+execute_process(COMMAND desktop-file-validate ${SCRATCH}/root/usr/share/applications/relvo-config.desktop
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT status EQUAL 0 OR output MATCHES "error:")
+  message(FATAL_ERROR "desktop-file-validate rejects the desktop entry:\n${output}")
+endif()
+execute_process(COMMAND lintian --fail-on error ${deb}
+                RESULT_VARIABLE status OUTPUT_VARIABLE lintian_output ERROR_VARIABLE lintian_error)
+string(REGEX REPLACE "[^\n]*running with root privileges is not recommended![^\n]*\n?" "" lintian_error
+       "${lintian_error}")
+if(NOT status EQUAL 0 OR lintian_output MATCHES "(^|\n)E: ")
+  message(FATAL_ERROR "lintian finds errors in ${deb} (status ${status}):\n${lintian_output}${lintian_error}")
+endif()
+if(NOT lintian_output STREQUAL "")
+  message(STATUS "lintian:\n${lintian_output}")
 endif()
 file(REMOVE_RECURSE ${SCRATCH})
 message(STATUS "${deb}: Depends: ${depends}")

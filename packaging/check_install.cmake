@@ -1,7 +1,7 @@
 # Installs the build into a scratch folder and checks what a user's system gets: the program, the desktop entry,
-# the three PNG icons at their sizes and the scalable SVG icon (hicolor theme). Also checks the ICO and ICNS drawn
-# beside them for packaging elsewhere. Pictures are decoded with ImageMagick, the SVG is rendered by GdkPixbuf's
-# SVG loader (librsvg), as a desktop shows it.
+# the copyright file and the changelog, the three PNG icons at their sizes and the scalable SVG icon (hicolor
+# theme). Also checks the ICO and ICNS drawn beside them for packaging elsewhere. Pictures are decoded with
+# ImageMagick, the SVG is rendered by GdkPixbuf's SVG loader (librsvg), as a desktop shows it.
 # Run as: cmake -DBUILD_DIR=<build> -DSCRATCH=<folder> -P check_install.cmake
 file(REMOVE_RECURSE ${SCRATCH})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${SCRATCH}/usr
@@ -10,7 +10,8 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
 set(icons ${SCRATCH}/usr/share/icons/hicolor)
-set(checks bin/relvo-config share/applications/relvo-config.desktop share/icons/hicolor/scalable/apps/relvo-config.svg)
+set(checks bin/relvo-config share/applications/relvo-config.desktop share/icons/hicolor/scalable/apps/relvo-config.svg
+           share/doc/relvo-config/copyright share/doc/relvo-config/changelog.gz)
 foreach(path IN LISTS checks)
   if(NOT EXISTS ${SCRATCH}/usr/${path})
     message(FATAL_ERROR "not installed: ${path}")
@@ -149,4 +150,5 @@ foreach(line IN ITEMS "Exec=relvo-config" "Icon=relvo-config" "Name=Relvo Config
   endif()
 endforeach()
 file(REMOVE_RECURSE ${SCRATCH})
-message(STATUS "installed: program, desktop entry, icons 32, 128, 256 and scalable; ICO and ICNS drawn")
+message(STATUS "installed: program, desktop entry, copyright, changelog, icons 32, 128, 256 and scalable; ICO and "
+               "ICNS drawn")

@@ -11,7 +11,10 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   xvfb xauth x11-utils xdotool imagemagick poppler-utils locales libgdk-pixbuf2.0-bin librsvg2-common
   nodejs npm
-  # what the package recommends: the sans font of the page's font stack (the end-to-end tests measure text in it)
+  # the package test checks the desktop entry and the .deb as a distribution would
+  desktop-file-utils lintian
+  # what the package depends on beside the libraries: the sans font of the page's font stack (the end-to-end
+  # tests measure text in it)
   fonts-liberation2
 )
 

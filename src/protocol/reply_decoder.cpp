@@ -4,6 +4,7 @@
 
 #include "protocol/nibble.hpp"
 #include "text/quoted.hpp"
+#include "text/utf8.hpp"
 
 namespace relvo::protocol {
 namespace {
@@ -27,6 +28,15 @@ Result<Bytes, ProtocolError> nibbles(std::string_view text) {
         return err(ProtocolError(HexDecodeFailed{std::move(bytes).error()}));
     }
     return std::move(bytes).value();
+}
+
+// The name's bytes as UTF-8 text: as they are when the whole name is UTF-8, else every byte as Latin-1. A
+// name is never decoded in parts: one stray byte makes all of it Latin-1.
+Decoded parse_name(std::string_view rest) {
+    if (text::is_well_formed_utf8(rest)) {
+        return ModuleMessage(Name{std::string(rest)});
+    }
+    return ModuleMessage(Name{text::latin1_to_utf8(rest)});
 }
 
 Decoded parse_one_byte(char letter, std::string_view rest) {
@@ -113,7 +123,7 @@ Result<ModuleMessage, ProtocolError> parse_module_line(std::string_view latin1_l
     switch (letter) {
     case '>': return ModuleMessage(Alive{});
     case 'V': return ModuleMessage(Version{std::string(rest)});
-    case 'N': return ModuleMessage(Name{std::string(rest)});
+    case 'N': return parse_name(rest);
     case 'I':
     case 'O': return parse_one_byte(letter, rest);
     case 'D': return parse_watchdog(rest);

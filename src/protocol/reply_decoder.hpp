@@ -15,7 +15,7 @@
 
 namespace relvo::protocol {
 
-// Texts below are received texts: each char is one received byte (Latin-1).
+// Texts below are received texts: each char is one received byte (Latin-1), except the name's.
 struct Identity {
     ModuleIdentity identity;
     friend bool operator==(const Identity&, const Identity&) = default;
@@ -29,6 +29,9 @@ struct Serial {
     std::array<std::uint8_t, 6> bytes{};
     friend bool operator==(const Serial&, const Serial&) = default;
 };
+// The name is the one text that the host writes to the module, as UTF-8, and the module keeps its bytes. So
+// its text is UTF-8: the received bytes themselves when all of them are well-formed UTF-8, otherwise (a name
+// the module got elsewhere) each byte as its Latin-1 character, as for every other text.
 struct Name {
     std::string text;
     friend bool operator==(const Name&, const Name&) = default;

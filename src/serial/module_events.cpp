@@ -19,6 +19,12 @@ std::string latin1_string_payload(std::string_view latin1) {
     return payload;
 }
 
+std::string utf8_string_payload(std::string_view utf8) {
+    std::string payload;
+    json::write_string(payload, utf8);
+    return payload;
+}
+
 std::string mask_payload(std::uint8_t mask) {
     return std::to_string(mask);
 }
@@ -50,7 +56,7 @@ struct MessageToEvent {
         return EventOf{"module://serial", std::move(payload)};
     }
     std::optional<EventOf> operator()(const protocol::Name& message) const {
-        return EventOf{"module://name", latin1_string_payload(message.text)};
+        return EventOf{"module://name", utf8_string_payload(message.text)};  // UTF-8 already
     }
     std::optional<EventOf> operator()(const protocol::ChannelMessage& message) const {
         std::string payload;

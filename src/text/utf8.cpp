@@ -70,6 +70,17 @@ DecodedCodePoint decode_utf8_at(std::string_view text, std::size_t position) {
     return {value, length, true};
 }
 
+bool is_well_formed_utf8(std::string_view bytes) {
+    for (std::size_t position = 0; position < bytes.size();) {
+        const auto decoded = decode_utf8_at(bytes, position);
+        if (!decoded.well_formed) {
+            return false;
+        }
+        position += decoded.length;
+    }
+    return true;
+}
+
 std::string replace_ill_formed_utf8(std::string_view bytes) {
     std::string text;
     text.reserve(bytes.size());

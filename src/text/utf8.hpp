@@ -1,6 +1,6 @@
 // UTF-8 encoding of one code point and decoding of one code point at a position, with ill-formed input
-// replaced by U+FFFD one maximal subpart at a time, and the same for a whole text. Knows nothing of Unicode
-// properties or escaping.
+// replaced by U+FFFD one maximal subpart at a time, the same for a whole text, and whether a text is UTF-8 at
+// all. Knows nothing of Unicode properties or escaping.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +24,9 @@ struct DecodedCodePoint {
 // sequence consumes its maximal subpart: the lead byte and the continuation bytes that could still
 // belong to a well-formed sequence, so one bad byte never swallows the good character after it.
 DecodedCodePoint decode_utf8_at(std::string_view text, std::size_t position);
+
+// True when the bytes are UTF-8 throughout: no part of them is ill-formed (the empty text is well-formed).
+bool is_well_formed_utf8(std::string_view bytes);
 
 // The bytes as text: each maximal ill-formed subpart becomes one U+FFFD, everything else stays. This is how
 // bytes that ought to be UTF-8 but need not be (a file name, the name field of an old file) are shown.

@@ -116,9 +116,8 @@ TEST(WriteName, SendsTheNameUnchangedAndRefusesACR) {
                                                "fstand",
                                                "n", "na\nb", ">"};
     EXPECT_EQ(link.sim.received_lines(), expected);
-    ASSERT_TRUE(link.app.wait_for_event("module://name", 2s,
-                                        "\"Pr\xC3\x83\xC2\xBC"
-                                        "fstand\""));  // UTF-8 bytes read back as Latin-1
+    // The module keeps the name's bytes and reports them: the name reads back as it was written.
+    ASSERT_TRUE(link.app.wait_for_event("module://name", 2s, "\"Pr\u00fcfstand\""));
 }
 
 TEST(WriteWatchdog, SendsTheNibbleLine) {

@@ -17,14 +17,6 @@ inline void require(bool condition, const char* what) {
     }
 }
 
-inline bool is_well_formed_utf8(std::string_view text) {
-    std::size_t position = 0;
-    while (position < text.size()) {
-        const auto decoded = text::decode_utf8_at(text, position);
-        if (!decoded.well_formed) return false;
-        position += decoded.length;
-    }
-    return true;
-}
+using text::is_well_formed_utf8;
 
 }  // namespace relvo::fuzz

@@ -1,5 +1,5 @@
-// Any received line: the decoder answers a message or an error with a non-empty UTF-8 text, and a
-// decoded channel is exactly what the host would write back (reserved byte aside).
+// Any received line: the decoder answers a message or an error with a non-empty UTF-8 text, a name is
+// UTF-8 text, and a decoded channel is exactly what the host would write back (reserved byte aside).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         module_identity_to_json(json, identity->identity);
         fuzz::require(fuzz::is_well_formed_utf8(json), "the identity payload is UTF-8");
         fuzz::require(identity->identity.model.size() + 2 == size, "the model is the rest after the suffix");
+    } else if (const auto* name = std::get_if<Name>(&message)) {
+        fuzz::require(fuzz::is_well_formed_utf8(name->text), "the name is UTF-8");
+        const std::string_view rest = line.substr(1);
+        fuzz::require(!fuzz::is_well_formed_utf8(rest) || name->text == rest, "a name in UTF-8 is its own bytes");
     } else if (std::holds_alternative<Unknown>(message)) {
         fuzz::require(static_cast<unsigned char>(line[0]) < 0x80, "only ASCII letters are unknown replies");
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 
 #include "protocol/host_commands.hpp"
 #include "protocol/nibble.hpp"
@@ -61,6 +62,39 @@ TEST(ParseModuleLine, DecodesEveryReply) {
         const auto decoded = parse_module_line(c.line);
         ASSERT_TRUE(decoded.ok()) << testing::PrintToString(c.line) << ": " << protocol_error_display(decoded.error());
         EXPECT_EQ(decoded.value(), c.message) << testing::PrintToString(c.line);
+    }
+}
+
+// The name is the one text the host writes as UTF-8 and the module keeps as bytes: when the bytes after "N"
+// are well-formed UTF-8 they are that text; otherwise, as a whole, each byte is its Latin-1 character.
+TEST(ParseModuleLine, TakesTheNameAsUtf8OnlyWhenAllOfItIsUtf8) {
+    struct NameCase {
+        const char* label;
+        std::string line;
+        std::string name;  // UTF-8
+    };
+    // A case a line, as laid out by hand.
+    // clang-format off
+    const NameCase cases[] = {
+        {"ASCII",                     "NHalle 3",              "Halle 3"},
+        {"control characters",        std::string("Na\x00\t", 4), std::string("a\x00\t", 3)},
+        {"UTF-8 as the host writes",  "NK\xC3\xBChlraum",      "K\u00fchlraum"},
+        {"UTF-8 of four bytes",       "N\xF0\x9F\x94\xA5 Ofen",  "\U0001F525 Ofen"},
+        {"Latin-1 bytes",             "NB\xFCro",              "B\u00fcro"},
+        {"Latin-1 \"Ã©\" is UTF-8 é", "N\xC3\xA9",             "\u00e9"},  // well-formed UTF-8 wins
+        {"a cut-off sequence",        "NK\xC3",                "K\u00c3"},
+        {"UTF-8 beside a Latin-1 byte", "N\xC3\xBC\xFC",       "\u00c3\u00bc\u00fc"},  // the whole name as Latin-1
+        {"an overlong form",          "N\xC0\xAF",             "\u00c0\u00af"},
+        {"a surrogate",               "N\xED\xA0\x80",         "\u00ed\u00a0\u0080"},
+        {"C1 control bytes",          "N\x85\x9F",             "\u0085\u009f"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        const auto decoded = parse_module_line(c.line);
+        ASSERT_TRUE(decoded.ok()) << c.label << ": " << protocol_error_display(decoded.error());
+        const auto* name = std::get_if<Name>(&decoded.value());
+        ASSERT_NE(name, nullptr) << c.label;
+        EXPECT_EQ(name->text, c.name) << c.label;
     }
 }
 

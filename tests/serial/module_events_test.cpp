@@ -25,7 +25,9 @@ TEST(HandleModuleLine, EmitsTheEventOfEachKindOfLine) {
         {"VFW 2.1", {{"module://version", R"("FW 2.1")"}}},
         {"V", {{"module://version", R"("")"}}},
         {"NHalle \"3\"", {{"module://name", R"("Halle \"3\"")"}}},
-        {"N\xE9t\xE9", {{"module://name", "\"\xC3\xA9t\xC3\xA9\""}}},
+        {"N\xE9t\xE9", {{"module://name", "\"\xC3\xA9t\xC3\xA9\""}}},             // not UTF-8: each byte Latin-1
+        {"NK\xC3\xBChlraum", {{"module://name", "\"K\u00fchlraum\""}}},           // UTF-8, as the host wrote it
+        {"VK\xC3\xBChlraum", {{"module://version", "\"K\u00c3\u00bchlraum\""}}},  // other texts stay Latin-1
         {"S@A@B@C@D@E@F@G@H", {{"module://serial", "[7,6,5,4,3,2]"}}},
         {"DCBHA", {{"module://watchdog", R"({"timeout_tenths":50,"outputs":129})"}}},
         {"DCB", {{"module://watchdog", R"({"timeout_tenths":50,"outputs":0})"}}},

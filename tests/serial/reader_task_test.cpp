@@ -84,9 +84,10 @@ TEST(SerialReaderTask, CutsTheByteStreamIntoLines) {
 TEST(SerialReaderTask, EachLineIsFollowedByItsModuleEvent) {
     QuietLink link;
     link.app.clear_events();
-    link.sim.send_raw("IBA\rQ\rI@\r\xE9\r");
-    ASSERT_TRUE(link.app.wait_for_count("serial://line", 4, 2s));
-    ASSERT_TRUE(link.app.wait_for_count("module://parse-error", 2, 2s));
+    link.sim.send_raw("IBA\rQ\rI@\r\xE9\rNK\xC3\xBChlraum\r");
+    ASSERT_TRUE(link.app.wait_for_count("serial://line", 5, 2s));
+    ASSERT_TRUE(link.app.wait_for_count("module://name", 1, 2s));
+    // The raw line shows every byte as its Latin-1 character; the name's event has the UTF-8 name it carries.
     const std::vector<RecordedEvent> expected = {
         {"serial://line", json_text("IBA")},
         {"module://inputs", "33"},
@@ -95,6 +96,8 @@ TEST(SerialReaderTask, EachLineIsFollowedByItsModuleEvent) {
         {"module://parse-error", R"("hex decode failed: expected an even number of hex characters, got 1")"},
         {"serial://line", "\"\xC3\xA9\""},
         {"module://parse-error", "\"unknown response opcode '\xC3\xA9'\""},
+        {"serial://line", "\"NK\u00c3\u00bchlraum\""},
+        {"module://name", "\"K\u00fchlraum\""},
     };
     EXPECT_EQ(link.app.events(), expected);
 }

@@ -98,5 +98,26 @@ TEST(Utf8, ATextShowsEachIllFormedSubpartAsOneReplacementCharacter) {
     }
 }
 
+TEST(Utf8, ATextIsWellFormedWhenNoPartOfItIsIllFormed) {
+    struct Case {
+        std::string bytes;
+        bool well_formed;
+    };
+    const Case cases[] = {
+        {"", true},
+        {std::string("a\0\x7F", 3), true},
+        {"K\xC3\xBChlraum \xE2\x82\xAC \xF0\x9F\x98\x80", true},
+        {"B\xFCro", false},           // Latin-1
+        {"\xC3\xBC\xFC", false},      // a good character, then a bad byte
+        {"ab\xE2\x82", false},        // cut off at the end
+        {"\xC0\xAF", false},          // overlong
+        {"\xED\xA0\x80", false},      // surrogate
+        {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_well_formed_utf8(c.bytes), c.well_formed) << testing::PrintToString(c.bytes);
+    }
+}
+
 }  // namespace
 }  // namespace relvo::text
