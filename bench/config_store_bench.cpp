@@ -23,7 +23,7 @@ class FolderApp final : public shell::AppHandle {
 public:
     explicit FolderApp(std::filesystem::path folder) : folder_(std::move(folder)) {}
     void emit(std::string_view, std::string) override {}
-    std::optional<std::string> show_file_dialog(const shell::FileDialogRequest&) override { return std::nullopt; }
+    void show_file_dialog(shell::FileDialogRequest, shell::FileDialogAnswer) override {}  // answers nothing
     Result<std::filesystem::path, std::string> app_data_dir() const override { return folder_; }
     runtime::Runtime& runtime() override { std::abort(); }
 

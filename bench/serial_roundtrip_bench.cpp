@@ -27,9 +27,7 @@ public:
             alive.release();
         }
     }
-    std::optional<std::string> show_file_dialog(const relvo::shell::FileDialogRequest&) override {
-        return std::nullopt;
-    }
+    void show_file_dialog(relvo::shell::FileDialogRequest, relvo::shell::FileDialogAnswer) override {}
     relvo::Result<std::filesystem::path, std::string> app_data_dir() const override {
         return relvo::err(std::string("none"));
     }

@@ -117,15 +117,18 @@ boost::asio::awaitable<Answer> export_config(const shell::Invocation& invocation
     if (!name) {
         co_return reject_text(name.error());
     }
-    co_return null_or_error(commands::export_config(*invocation.app, *name));
+    auto exported = co_await commands::export_config(*invocation.app, std::move(*name));
+    co_return null_or_error(std::move(exported));
 }
 
 boost::asio::awaitable<Answer> import_config(const shell::Invocation& invocation) {
-    co_return config_or_null(commands::import_config(*invocation.app));
+    auto imported = co_await commands::import_config(*invocation.app);
+    co_return config_or_null(std::move(imported));
 }
 
 boost::asio::awaitable<Answer> import_legacy_config(const shell::Invocation& invocation) {
-    co_return config_or_null(commands::import_legacy_config(*invocation.app));
+    auto imported = co_await commands::import_legacy_config(*invocation.app);
+    co_return config_or_null(std::move(imported));
 }
 
 }  // namespace relvo::app::arms

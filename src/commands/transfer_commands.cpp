@@ -8,10 +8,15 @@
 #include "config_store/config_files.hpp"
 #include "config_store/file_io.hpp"
 #include "legacy_config/legacy_config.hpp"
+#include "shell/async_file_dialog.hpp"
 
 namespace relvo::commands {
 
+namespace asio = boost::asio;
+
 namespace {
+
+using ImportResult = Result<std::optional<protocol::StoredConfig>, protocol::CommandError>;
 
 protocol::CommandError io_error(const std::filesystem::path& path, IoError error) {
     return protocol::CommandError{protocol::ConfigStoreError{protocol::ConfigIo{path, std::move(error)}}};
@@ -21,9 +26,8 @@ shell::FileDialogRequest open_dialog(std::string filter_name, std::string extens
     return {shell::DialogKind::Open, shell::FileFilter{std::move(filter_name), {std::move(extension)}}, std::nullopt};
 }
 
-}  // namespace
-
-Result<void, protocol::CommandError> export_config(shell::AppHandle& app, std::string_view name) {
+// What export writes, read before any dialog: a missing configuration fails with config_not_found.
+Result<std::string, protocol::CommandError> exported_text(shell::AppHandle& app, std::string_view name) {
     auto directory = config_store::resolve_configs_dir(app);
     if (!directory) {
         return err(std::move(directory).error());
@@ -33,14 +37,12 @@ Result<void, protocol::CommandError> export_config(shell::AppHandle& app, std::s
         return err(protocol::CommandError{std::move(config).error()});
     }
     // The stored version is kept: an export is a copy of the file, not a new save.
-    const std::string text = protocol::stored_config_to_pretty_json(config.value());
+    return protocol::stored_config_to_pretty_json(config.value());
+}
 
-    // Proposed with the name exactly as the page passed it, surrounding spaces included.
-    std::string proposed(name);
-    proposed += ".json";
-    const shell::FileDialogRequest request{shell::DialogKind::Save, shell::FileFilter{"JSON", {"json"}},
-                                           std::move(proposed)};
-    const auto chosen = app.show_file_dialog(request);
+// export_config once its dialog has closed: nothing is written when it was cancelled.
+Result<void, protocol::CommandError> export_to_chosen(const std::optional<std::string>& chosen,
+                                                      const std::string& text) {
     if (!chosen) {
         return {};
     }
@@ -54,8 +56,8 @@ Result<void, protocol::CommandError> export_config(shell::AppHandle& app, std::s
     return {};
 }
 
-Result<std::optional<protocol::StoredConfig>, protocol::CommandError> import_config(shell::AppHandle& app) {
-    const auto chosen = app.show_file_dialog(open_dialog("JSON", "json"));
+// import_config once its dialog has closed.
+ImportResult import_chosen_config(const std::optional<std::string>& chosen) {
     if (!chosen) {
         return std::optional<protocol::StoredConfig>{};
     }
@@ -72,8 +74,8 @@ Result<std::optional<protocol::StoredConfig>, protocol::CommandError> import_con
     return std::optional<protocol::StoredConfig>{std::move(config).value()};
 }
 
-Result<std::optional<protocol::StoredConfig>, protocol::CommandError> import_legacy_config(shell::AppHandle& app) {
-    const auto chosen = app.show_file_dialog(open_dialog("Legacy config", "cfg"));
+// import_legacy_config once its dialog has closed.
+ImportResult import_chosen_legacy_config(const std::optional<std::string>& chosen) {
     if (!chosen) {
         return std::optional<protocol::StoredConfig>{};
     }
@@ -97,6 +99,34 @@ Result<std::optional<protocol::StoredConfig>, protocol::CommandError> import_leg
         return err(io_error(path, IoError::with_message(io_kind::INVALID_DATA, std::move(config).error())));
     }
     return std::optional<protocol::StoredConfig>{std::move(config).value()};
+}
+
+}  // namespace
+
+asio::awaitable<Result<void, protocol::CommandError>> export_config(shell::AppHandle& app, std::string name) {
+    auto text = exported_text(app, name);
+    if (!text) {
+        co_return err(std::move(text).error());
+    }
+    // Proposed with the name exactly as the page passed it, surrounding spaces included.
+    std::string proposed = name + ".json";
+    shell::FileDialogRequest request{shell::DialogKind::Save, shell::FileFilter{"JSON", {"json"}}, std::move(proposed)};
+    const auto chosen = co_await shell::async_show_file_dialog(app, std::move(request));
+    co_return export_to_chosen(chosen, *text);
+}
+
+asio::awaitable<ImportResult> import_config(shell::AppHandle& app) {
+    // Named before the co_await: g++ 12 mishandles temporaries inside a co_await expression.
+    auto request = open_dialog("JSON", "json");
+    const auto chosen = co_await shell::async_show_file_dialog(app, std::move(request));
+    co_return import_chosen_config(chosen);
+}
+
+asio::awaitable<ImportResult> import_legacy_config(shell::AppHandle& app) {
+    // Named before the co_await: g++ 12 mishandles temporaries inside a co_await expression.
+    auto request = open_dialog("Legacy config", "cfg");
+    const auto chosen = co_await shell::async_show_file_dialog(app, std::move(request));
+    co_return import_chosen_legacy_config(chosen);
 }
 
 }  // namespace relvo::commands

@@ -16,6 +16,7 @@
 #include "runtime/task.hpp"
 #include "serial/link.hpp"
 #include "serial/port_stream.hpp"
+#include "shell/async_file_dialog.hpp"
 
 namespace relvo::firmware {
 
@@ -177,9 +178,9 @@ asio::awaitable<Result<bool, FlashError>> flash_firmware(std::shared_ptr<shell::
     if (!port_name) {
         co_return err(FlashError{FlashError::NotConnected{}});
     }
-    // Blocks this worker thread while the dialog is open; the link keeps working on the others.
-    const shell::FileDialogRequest request{shell::DialogKind::Open, {"Intel HEX", {"hex"}}, std::nullopt};
-    auto chosen = app->show_file_dialog(request);
+    // Awaited: no worker is held while the dialog is open, so the link keeps working.
+    shell::FileDialogRequest request{shell::DialogKind::Open, {"Intel HEX", {"hex"}}, std::nullopt};
+    auto chosen = co_await shell::async_show_file_dialog(*app, std::move(request));
     if (!chosen) {
         co_return false;
     }

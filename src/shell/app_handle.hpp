@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "shell/file_dialog_answer.hpp"
 
 namespace relvo::runtime {
 class Runtime;
@@ -38,9 +39,10 @@ public:
     // a failure to deliver is dropped silently and never reaches the caller.
     virtual void emit(std::string_view event, std::string payload_json) = 0;
 
-    // Shows a native file dialog on the window thread and blocks the calling worker thread until it closes.
-    // The chosen path as text, or nothing when the user cancelled.
-    virtual std::optional<std::string> show_file_dialog(const FileDialogRequest& request) = 0;
+    // Shows a native file dialog on the window thread and returns at once, from any thread; when the dialog
+    // closes, `answer` is given the chosen path as text, or nothing when the user cancelled. Tasks await it
+    // with async_show_file_dialog (shell/async_file_dialog.hpp), which holds no worker meanwhile.
+    virtual void show_file_dialog(FileDialogRequest request, FileDialogAnswer answer) = 0;
 
     // The per-user application-data folder of the application, or the resolver's failure text.
     virtual Result<std::filesystem::path, std::string> app_data_dir() const = 0;

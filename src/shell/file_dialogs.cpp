@@ -1,7 +1,7 @@
 #include "shell/file_dialogs.hpp"
 
-#include <future>
 #include <memory>
+#include <utility>
 
 #include "shell/gobject_ptr.hpp"
 #include "shell/main_thread.hpp"
@@ -9,6 +9,10 @@
 namespace relvo::shell {
 
 namespace {
+
+// The answer of an open chooser, kept on the chooser itself: it goes with the chooser, so no pointer to
+// either outlives the other.
+constexpr const char* ANSWER_KEY = "relvo-file-dialog-answer";
 
 GtkFileChooserNative* new_chooser(const FileDialogRequest& request, GtkWindow* parent) {
     const bool saving = request.kind == DialogKind::Save;
@@ -44,9 +48,25 @@ std::optional<std::string> chosen_path(GtkFileChooserNative* chooser, gint respo
     return path;
 }
 
-struct PendingDialog {
-    std::promise<std::optional<std::string>> answer;
-};
+// Gives the chooser's answer and lets go of our reference to it, once: a second end finds the answer given.
+void end_dialog(GtkFileChooserNative* chooser, std::optional<std::string> chosen) {
+    auto* answer = static_cast<FileDialogAnswer*>(g_object_get_data(G_OBJECT(chooser), ANSWER_KEY));
+    if (answer == nullptr || !answer->pending()) {
+        return;
+    }
+    answer->give(std::move(chosen));
+    gtk_native_dialog_hide(GTK_NATIVE_DIALOG(chooser));  // already hidden after a response
+    g_object_unref(chooser);
+}
+
+void on_response(GtkNativeDialog* dialog, gint response, gpointer) {
+    auto* chooser = GTK_FILE_CHOOSER_NATIVE(dialog);
+    end_dialog(chooser, chosen_path(chooser, response));
+}
+
+void on_parent_destroyed(GtkWidget*, gpointer chooser) {
+    end_dialog(GTK_FILE_CHOOSER_NATIVE(chooser), std::nullopt);
+}
 
 }  // namespace
 
@@ -65,33 +85,32 @@ std::optional<std::string> FileDialogs::next_scripted_answer() {
     return answer;
 }
 
-std::optional<std::string> FileDialogs::show(const FileDialogRequest& request) {
+void FileDialogs::show(FileDialogRequest request, FileDialogAnswer answer) {
     if (scripted_answers_) {
-        return next_scripted_answer();
+        answer.give(next_scripted_answer());
+        return;
     }
-    if (on_main_thread()) {
-        // Nobody asks on the window thread today; should it happen, a nested loop keeps the window alive
-        // instead of waiting for ourselves.
-        const GObjectPtr<GtkFileChooserNative> chooser(new_chooser(request, parent_));
-        const gint response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser.get()));
-        return chosen_path(chooser.get(), response);
+    // The queued work must be copyable; the answer travels in a shared box. Should the work never run, the
+    // box goes with it and the answer is nothing.
+    auto boxed = std::make_shared<FileDialogAnswer>(std::move(answer));
+    post_to_main_thread([this, request = std::move(request), boxed] { open_chooser(request, std::move(*boxed)); });
+}
+
+void FileDialogs::open_chooser(const FileDialogRequest& request, FileDialogAnswer answer) {
+    // Our reference, given up by end_dialog. The chooser owns the answer: should it ever go without a
+    // response, the answer goes with it and gives nothing.
+    GtkFileChooserNative* chooser = new_chooser(request, parent_);
+    g_object_set_data_full(G_OBJECT(chooser), ANSWER_KEY, new FileDialogAnswer(std::move(answer)),
+                           [](gpointer data) { delete static_cast<FileDialogAnswer*>(data); });
+    g_signal_connect(chooser, "response", G_CALLBACK(on_response), nullptr);
+    if (parent_ != nullptr) {
+        // Disconnected by GLib when the chooser goes first.
+        g_signal_connect_object(parent_, "destroy", G_CALLBACK(on_parent_destroyed), chooser, G_CONNECT_DEFAULT);
     }
-    auto pending = std::make_shared<PendingDialog>();
-    auto answer = pending->answer.get_future();
-    post_to_main_thread([this, request, pending] {
-        GtkFileChooserNative* chooser = new_chooser(request, parent_);
-        auto* keep = new std::shared_ptr<PendingDialog>(pending);
-        g_signal_connect_data(
-            chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
-                auto& waiting = *static_cast<std::shared_ptr<PendingDialog>*>(data);
-                waiting->answer.set_value(chosen_path(GTK_FILE_CHOOSER_NATIVE(dialog), response));
-                g_object_unref(dialog);
-            }),
-            keep, [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<PendingDialog>*>(data); },
-            G_CONNECT_DEFAULT);
-        gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
-    });
-    return answer.get();
+    // Kept alive across show: should the chooser answer at once (a portal that fails), end_dialog gives up our
+    // reference inside show.
+    const GObjectPtr<GtkFileChooserNative> during_show(GTK_FILE_CHOOSER_NATIVE(g_object_ref(chooser)));
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
 
 }  // namespace relvo::shell

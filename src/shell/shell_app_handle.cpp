@@ -20,8 +20,8 @@ void ShellAppHandle::emit(std::string_view event, std::string payload_json) {
     events_->push(event, std::move(payload_json));
 }
 
-std::optional<std::string> ShellAppHandle::show_file_dialog(const FileDialogRequest& request) {
-    return dialogs_->show(request);
+void ShellAppHandle::show_file_dialog(FileDialogRequest request, FileDialogAnswer answer) {
+    dialogs_->show(std::move(request), std::move(answer));
 }
 
 runtime::Runtime& ShellAppHandle::runtime() {

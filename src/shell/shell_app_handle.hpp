@@ -25,7 +25,7 @@ public:
                    Result<std::filesystem::path, std::string> app_data_dir);
 
     void emit(std::string_view event, std::string payload_json) override;
-    std::optional<std::string> show_file_dialog(const FileDialogRequest& request) override;
+    void show_file_dialog(FileDialogRequest request, FileDialogAnswer answer) override;
     Result<std::filesystem::path, std::string> app_data_dir() const override { return app_data_dir_; }
     runtime::Runtime& runtime() override;
 

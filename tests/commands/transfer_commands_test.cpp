@@ -11,6 +11,9 @@
 #include <future>
 #include <sstream>
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_future.hpp>
+
 #include "config_store/config_files.hpp"
 #include "json/writer.hpp"
 #include "legacy_config/legacy_config.hpp"
@@ -26,6 +29,29 @@ using namespace std::chrono_literals;
 using protocol::StoredConfig;
 using shell::DialogKind;
 using test_support::TempDir;
+using ImportResult = Result<std::optional<StoredConfig>, protocol::CommandError>;
+
+// The commands are tasks of the runtime. Here each runs to its end while the test waits, as the dispatcher's
+// task would run it; named as the commands, so that the cases read as calls of them.
+template <class T>
+T run_to_end(test_support::RecordingApp& app, boost::asio::awaitable<T> task) {
+    auto kept = [](boost::asio::awaitable<T> inner) -> boost::asio::awaitable<std::optional<T>> {
+        co_return std::optional<T>(co_await std::move(inner));
+    };
+    return *boost::asio::co_spawn(app.runtime().executor(), kept(std::move(task)), boost::asio::use_future).get();
+}
+
+Result<void, protocol::CommandError> export_config(test_support::RecordingApp& app, std::string name) {
+    return run_to_end(app, commands::export_config(app, std::move(name)));
+}
+
+ImportResult import_config(test_support::RecordingApp& app) {
+    return run_to_end(app, commands::import_config(app));
+}
+
+ImportResult import_legacy_config(test_support::RecordingApp& app) {
+    return run_to_end(app, commands::import_legacy_config(app));
+}
 
 std::string read_text(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -272,7 +298,7 @@ TEST_F(TransferCommands, LegacyConversionFailureIsInternalNamingThePath) {
 // for good, and /dev/zero would be read until the memory runs out. Both are refused at once, as I/O errors
 // on the chosen path.
 TEST_F(TransferCommands, ANamedPipeOrADevicePickedInAnImportDialogIsRefusedAtOnce) {
-    using Import = Result<std::optional<StoredConfig>, protocol::CommandError> (*)(shell::AppHandle&);
+    using Import = ImportResult (*)(test_support::RecordingApp&);
     const struct {
         const char* command;
         Import import;

@@ -7,6 +7,13 @@ namespace relvo::test_support {
 RecordingApp::RecordingApp(std::size_t worker_count) : runtime_(std::make_unique<runtime::Runtime>(worker_count)) {}
 
 RecordingApp::~RecordingApp() {
+    // A dialog still held answers nothing, while the runtime that its task resumes on is still there.
+    std::deque<shell::FileDialogAnswer> still_open;
+    {
+        const std::lock_guard lock(mutex_);
+        still_open.swap(held_dialogs_);
+    }
+    still_open.clear();
     runtime_.reset();  // join the workers while everything they may touch still exists
 }
 
@@ -24,15 +31,23 @@ void RecordingApp::emit(std::string_view event, std::string payload_json) {
     }
 }
 
-std::optional<std::string> RecordingApp::show_file_dialog(const shell::FileDialogRequest& request) {
-    const std::lock_guard lock(mutex_);
-    dialog_requests_.push_back(request);
-    if (dialog_answers_.empty()) {
-        return std::nullopt;
+void RecordingApp::show_file_dialog(shell::FileDialogRequest request, shell::FileDialogAnswer answer) {
+    std::optional<std::string> chosen;
+    {
+        const std::lock_guard lock(mutex_);
+        dialog_requests_.push_back(std::move(request));
+        if (!dialog_script_.empty()) {
+            ScriptedDialog scripted = std::move(dialog_script_.front());
+            dialog_script_.pop_front();
+            if (scripted.held_open) {
+                held_dialogs_.push_back(std::move(answer));
+                held_dialogs_changed_.notify_all();
+                return;
+            }
+            chosen = std::move(scripted.answer);
+        }
     }
-    auto answer = std::move(dialog_answers_.front());
-    dialog_answers_.pop_front();
-    return answer;
+    answer.give(std::move(chosen));
 }
 
 Result<std::filesystem::path, std::string> RecordingApp::app_data_dir() const {
@@ -97,7 +112,36 @@ void RecordingApp::set_emit_hook(std::function<void(const RecordedEvent&)> hook)
 
 void RecordingApp::push_dialog_answer(std::optional<std::string> answer) {
     const std::lock_guard lock(mutex_);
-    dialog_answers_.push_back(std::move(answer));
+    dialog_script_.push_back({false, std::move(answer)});
+}
+
+void RecordingApp::hold_next_dialog() {
+    const std::lock_guard lock(mutex_);
+    dialog_script_.push_back({true, std::nullopt});
+}
+
+bool RecordingApp::wait_for_held_dialogs(std::size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return held_dialogs_changed_.wait_for(lock, timeout, [&] { return held_dialogs_.size() >= count; });
+}
+
+std::size_t RecordingApp::held_dialog_count() const {
+    const std::lock_guard lock(mutex_);
+    return held_dialogs_.size();
+}
+
+bool RecordingApp::answer_held_dialog(std::optional<std::string> answer) {
+    shell::FileDialogAnswer held;
+    {
+        const std::lock_guard lock(mutex_);
+        if (held_dialogs_.empty()) {
+            return false;
+        }
+        held = std::move(held_dialogs_.front());
+        held_dialogs_.pop_front();
+    }
+    held.give(std::move(answer));
+    return true;
 }
 
 std::vector<shell::FileDialogRequest> RecordingApp::dialog_requests() const {
