@@ -28,6 +28,7 @@ export const {
 	channelWriting,
 	watchdogWriting,
 	nameWriting,
+	moduleWriting,
 	writeChannelEdits,
 	writeWatchdogEdits,
 	writeNameEdit,

@@ -479,6 +479,7 @@ describe('running writes and what they commit', () => {
 				expect(write.edited()).toEqual(write.other);
 				expect(write.dirty()).toBe(false);
 			}
+			expect(get(state.moduleWriting)).toBe(false);
 		});
 
 		it('an edit made on the new link before the old write ends stays dirty against the new module', async () => {
@@ -493,6 +494,41 @@ describe('running writes and what they commit', () => {
 			expect(write.held()).toEqual(write.other);
 			expect(write.edited()).toEqual(write.sent);
 			expect(write.dirty()).toBe(true);
+		});
+	});
+
+	describe.each(WRITES)('while a $kind write runs', (running) => {
+		it('no other write to the module starts; each can once it has ended', async () => {
+			for (const write of WRITES) write.edit();
+			const call = running.start();
+			expect(get(state.moduleWriting)).toBe(true);
+			for (const write of WRITES) expect(write.start()).toBeNull();
+			expect(shell.calls.filter((c) => c.command.startsWith('write_')).map((c) => c.command)).toEqual([
+				running.command
+			]);
+
+			held[0].resolve(null);
+			await call;
+			expect(get(state.moduleWriting)).toBe(false);
+			const others = WRITES.filter((write) => write !== running);
+			const next = others[0].start();
+			expect(next).not.toBeNull();
+			expect(get(state.moduleWriting)).toBe(true);
+			expect(others[1].start()).toBeNull();
+			held[1].resolve(null);
+			await next;
+			// Both edits that waited are still dirty or written, none lost.
+			expect(others[0].held()).toEqual(others[0].sent);
+			expect(others[1].dirty()).toBe(true);
+		});
+
+		it('a failed write ends the running state too', async () => {
+			running.edit();
+			const call = running.start();
+			held[0].reject({ code: 'write_failed', message: 'gone' });
+			await expect(call).rejects.toEqual({ code: 'write_failed', message: 'gone' });
+			expect(get(state.moduleWriting)).toBe(false);
+			expect(running.dirty()).toBe(true);
 		});
 	});
 

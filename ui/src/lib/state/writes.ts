@@ -1,12 +1,13 @@
 // The three writes to the module, the channels (with the module's reboot), the watchdog and the name, as
 // state shared by every page: whichever page instance started a write, every instance sees that it runs,
-// and no second one of its kind starts. On success exactly what was sent becomes the module's copy, and
-// only when the link the write started on is still the connected one: after a disconnect, and a connect
-// to another module, the copies belong to a module that never received it. What changed the editor
-// meanwhile (a configuration loaded, an import) stays in the editor, dirty against the module's copy.
+// and no other write to the module starts until it has ended (a module that is restarting may drop what
+// it is sent). On success exactly what was sent becomes the module's copy, and only when the link the
+// write started on is still the connected one: after a disconnect, and a connect to another module, the
+// copies belong to a module that never received it. What changed the editor meanwhile (a configuration
+// loaded, an import) stays in the editor, dirty against the module's copy.
 // Does not catch: a rejection reaches the page, which shows it.
 
-import { get, writable, type Readable, type Writable } from 'svelte/store';
+import { derived, get, writable, type Readable, type Writable } from 'svelte/store';
 import type { Channel, Watchdog } from '$lib/types';
 import type { Commands } from './commands';
 import type { EventStores } from './messages';
@@ -19,16 +20,18 @@ export interface Writes {
 	watchdogWriting: Readable<boolean>;
 	/** True while a `write_name` call runs. */
 	nameWriting: Readable<boolean>;
+	/** True while any of the three writes runs: every Write button is disabled meanwhile. */
+	moduleWriting: Readable<boolean>;
 	/**
 	 * "Write & reboot": sends the edited channels with their dirty flags as they are now. Null, and nothing
-	 * sent, while a channel write runs or while a channel is unread; otherwise the running call, which
+	 * sent, while a write to the module runs or while a channel is unread; otherwise the running call, which
 	 * tells whether the module's copy took what was sent. On a rejection `writeProgress` is cleared and
 	 * nothing is committed.
 	 */
 	writeChannelEdits(): Promise<boolean> | null;
-	/** Sends the edited watchdog as it is now. Null while a watchdog write runs or while there is none. */
+	/** Sends the edited watchdog as it is now. Null while a write to the module runs or while there is none. */
 	writeWatchdogEdits(): Promise<boolean> | null;
-	/** Sends the edited name as typed. Null while a name write runs. */
+	/** Sends the edited name as typed. Null while a write to the module runs. */
 	writeNameEdit(): Promise<boolean> | null;
 }
 
@@ -77,6 +80,7 @@ export function createWrites(
 	const channelWriting = writable(false);
 	const watchdogWriting = writable(false);
 	const nameWriting = writable(false);
+	const moduleWriting = derived([channelWriting, watchdogWriting, nameWriting], (flags) => flags.some(Boolean));
 
 	async function run(flag: Writable<boolean>, send: () => Promise<unknown>, commit: () => void) {
 		const link = links.current();
@@ -97,10 +101,11 @@ export function createWrites(
 		channelWriting: { subscribe: channelWriting.subscribe },
 		watchdogWriting: { subscribe: watchdogWriting.subscribe },
 		nameWriting: { subscribe: nameWriting.subscribe },
+		moduleWriting,
 
 		writeChannelEdits() {
 			const edited = get(stores.editedChannels);
-			if (get(channelWriting) || edited.some((channel) => channel === null)) return null;
+			if (get(moduleWriting) || edited.some((channel) => channel === null)) return null;
 			// The click's snapshot: what is sent, and afterwards what the module holds.
 			const channels = edited.map(copyChannel) as Channel[];
 			const dirty = [...get(channelDirty)];
@@ -114,7 +119,7 @@ export function createWrites(
 
 		writeWatchdogEdits() {
 			const edited = get(stores.editedWatchdog);
-			if (get(watchdogWriting) || edited === null) return null;
+			if (get(moduleWriting) || edited === null) return null;
 			const watchdog = copyWatchdog(edited) as Watchdog;
 			return run(
 				watchdogWriting,
@@ -124,7 +129,7 @@ export function createWrites(
 		},
 
 		writeNameEdit() {
-			if (get(nameWriting)) return null;
+			if (get(moduleWriting)) return null;
 			const name = get(stores.editedName);
 			return run(
 				nameWriting,
