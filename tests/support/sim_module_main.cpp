@@ -10,9 +10,13 @@
 //   probes              answers "ok probes N": the probes the boot loader has received so far
 //   records             answers "ok records R1 R2 ...": the records it has taken, in order
 //   line TEXT           sends TEXT and CR to the host as a line of the module's own (say, one it cannot decode)
+//   channel N B0 ... B7 channel N (0 to 7) holds the image of eight bytes B0 to B7 (0 to 255 each: func, inputs,
+//                       t1 value, t1 base, t2 value, t2 base, reserved, negate); the module reports it when asked
+//   received            answers "ok received" and a JSON array of the lines received from the host so far
 //   hold                sends XOFF: the host's output waits, whatever it is sending, until "release"
 //   release             sends XON: the host's output goes on
 // The end of standard input ends nothing: the module serves on until it is killed.
+#include <array>
 #include <charconv>
 #include <csignal>
 #include <cstdint>
@@ -26,6 +30,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "support/sim_boot_loader.hpp"
 #include "support/sim_module.hpp"
@@ -52,6 +57,31 @@ std::string nibbles_of(std::uint8_t byte) {
     return relvo::test_support::sim_nibbles(&byte, 1);
 }
 
+// The lines as a JSON array of texts, each byte one character (Latin-1), anything outside printable ASCII
+// escaped, so that the answer stays one line.
+std::string json_lines(const std::vector<std::string>& lines) {
+    static constexpr char HEX_DIGITS[] = "0123456789abcdef";
+    std::string text = "[";
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        text += index == 0 ? "\"" : ",\"";
+        for (const char c : lines[index]) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte == '"' || byte == '\\') {
+                text += '\\';
+                text += c;
+            } else if (byte < 0x20 || byte >= 0x7F) {
+                text += "\\u00";
+                text += HEX_DIGITS[byte >> 4];
+                text += HEX_DIGITS[byte & 0x0F];
+            } else {
+                text += c;
+            }
+        }
+        text += '"';
+    }
+    return text + "]";
+}
+
 class Controller {
 public:
     explicit Controller(SimModule& module) : module_(module) {}
@@ -65,6 +95,10 @@ public:
             module_.send_line(std::string_view(line).substr(LINE_COMMAND.size()));
             return "ok " + line;
         }
+        constexpr std::string_view CHANNEL_COMMAND = "channel ";
+        if (line.starts_with(CHANNEL_COMMAND)) {
+            return set_channel(line);
+        }
         std::istringstream words(line);
         std::string command;
         std::string argument;
@@ -72,6 +106,9 @@ public:
         words >> command >> argument >> extra;
         if (command.empty() || !extra.empty()) {
             return "error expected a command and at most one value: " + line;
+        }
+        if (command == "received" && argument.empty()) {
+            return "ok received " + json_lines(module_.received_lines());
         }
         if (command == "probes" || command == "records") {
             if (!boot_loader_ || !argument.empty()) {
@@ -126,6 +163,27 @@ public:
     }
 
 private:
+    // "channel N B0 ... B7": the channel's image changes; nothing is sent.
+    std::string set_channel(const std::string& line) {
+        std::istringstream words(line);
+        std::string command;
+        std::string word;
+        words >> command >> word;
+        const auto index = number_from(word, 7);
+        std::array<std::uint8_t, 8> image{};
+        bool read = index.has_value();
+        for (auto& byte : image) {
+            const auto value = (words >> word) ? number_from(word, 255) : std::nullopt;
+            read = read && value.has_value();
+            byte = static_cast<std::uint8_t>(value.value_or(0));
+        }
+        if (!read || (words >> word)) {
+            return "error channel needs a channel 0 to 7 and eight bytes 0 to 255";
+        }
+        module_.update_state([&](SimModuleState& state) { state.channel_images[*index] = image; });
+        return "ok " + line;
+    }
+
     SimModule& module_;
     std::mutex mutex_;
     std::unique_ptr<SimBootLoader> boot_loader_;

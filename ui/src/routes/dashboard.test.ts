@@ -3,7 +3,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { fireEvent, render, screen, within } from '@testing-library/svelte';
 import { get } from 'svelte/store';
 import { tick } from 'svelte';
-import { connection, editedName, lastError, module } from '$lib/sharedState';
+import { connection, editedName, lastError, module, setEditedWatchdog, writeWatchdogEdits } from '$lib/sharedState';
 import HeaderHost from '$lib/testing/HeaderHost.svelte';
 import { startSession, TABLE_LOAD_WAIT } from '$lib/testing/session';
 import type { FakeShell } from '$lib/testing/fakeShell';
@@ -215,6 +215,28 @@ describe('name editor', () => {
 		expect(field().value).toBe('Tank');
 		expect(button('Write').disabled).toBe(false);
 		expect(screen.queryByText('Saved')).toBeNull();
+	});
+
+	it('while a watchdog write runs, Write is disabled; the field and Discard are not', async () => {
+		shell.emit('module://watchdog', { timeout_tenths: 0, outputs: 0 });
+		await fireEvent.input(field(), { target: { value: 'Tank' } });
+		let finish!: (value: null) => void;
+		shell.answer('write_watchdog', () => new Promise((resolve) => (finish = resolve)));
+		setEditedWatchdog({ timeout_tenths: 50, outputs: 0 });
+		const running = writeWatchdogEdits();
+		await settle();
+		expect(button('Write').disabled).toBe(true);
+		expect(button('Discard').disabled).toBe(false);
+		expect(field().disabled).toBe(false);
+		await fireEvent.click(button('Write'));
+		expect(shell.callsOf('write_name')).toEqual([]);
+
+		finish(null);
+		await running;
+		await settle();
+		expect(button('Write').disabled).toBe(false);
+		await fireEvent.click(button('Write'));
+		expect(shell.callsOf('write_name')).toEqual([{ name: 'Tank' }]);
 	});
 
 	it('a name from the module longer than 20 characters is shown whole', async () => {

@@ -75,6 +75,7 @@ describe('connect', () => {
 
 describe('write name', () => {
 	beforeEach(() => {
+		state.connection.set({ status: 'connected', port: 'COM3' });
 		shell.emit('module://identity', IDENTITY);
 		state.editedName.set(' Tank 2 ');
 	});
@@ -108,6 +109,37 @@ describe('write name', () => {
 		expect(get(dashboard.saved)).toBe(true);
 		vi.advanceTimersByTime(1000);
 		expect(get(dashboard.saved)).toBe(false);
+	});
+
+	it('a write that ends after a switch to another module commits nothing and shows no "Saved"', async () => {
+		let finish!: (value: null) => void;
+		shell.answer('write_name', () => new Promise((resolve) => (finish = resolve)));
+		const running = dashboard.writeName();
+		shell.emit('serial://disconnected', 'COM3');
+		dashboard.select('COM4');
+		await dashboard.connectSelected();
+		shell.emit('module://identity', { ...IDENTITY, name: 'Kessel' });
+		shell.emit('module://name', 'Kessel');
+		finish(null);
+		await running;
+		expect(get(state.module)?.name).toBe('Kessel');
+		expect(get(state.nameDirty)).toBe(false);
+		expect(get(dashboard.saved)).toBe(false);
+		expect(get(dashboard.writing)).toBe(false);
+	});
+
+	it('a second page instance sees the running write and starts none of its own', async () => {
+		let finish!: (value: null) => void;
+		shell.answer('write_name', () => new Promise((resolve) => (finish = resolve)));
+		const running = dashboard.writeName();
+		const again = createDashboard(state, { formatError, writeClipboard: clipboard });
+		expect(get(again.writing)).toBe(true);
+		await again.writeName();
+		expect(shell.callsOf('write_name')).toHaveLength(1);
+		finish(null);
+		await running;
+		expect(get(again.writing)).toBe(false);
+		again.dispose();
 	});
 
 	it('on failure shows the error, keeps the typed name dirty and shows no "Saved"', async () => {

@@ -1,5 +1,6 @@
 // The dashboard's page state and flows: port list and selection, Connect, the name write with its
 // "Saved" flag, and the serial number copy with its check mark. The page component only shows them.
+// The running name write is the state module's (`nameWriting`), so every page instance sees it.
 
 import { get, writable, type Readable } from 'svelte/store';
 import type { AppState } from '$lib/state/createAppState';
@@ -17,6 +18,7 @@ export interface DashboardDeps {
 export interface Dashboard {
 	ports: Readable<PortInfo[]>;
 	selected: Readable<string | null>;
+	/** True while a `write_name` call runs, started from this page or another instance of it. */
 	writing: Readable<boolean>;
 	saved: Readable<boolean>;
 	copied: Readable<boolean>;
@@ -32,7 +34,7 @@ export interface Dashboard {
 export function createDashboard(state: AppState, deps: DashboardDeps): Dashboard {
 	const ports = writable<PortInfo[]>([]);
 	const selected = writable<string | null>(null);
-	const writing = writable(false);
+	const writing = state.nameWriting;
 	const saved = writable(false);
 	const copied = writable(false);
 	let savedTimer: ReturnType<typeof setTimeout> | undefined;
@@ -64,19 +66,18 @@ export function createDashboard(state: AppState, deps: DashboardDeps): Dashboard
 	}
 
 	async function writeName() {
-		writing.set(true);
+		const running = state.writeNameEdit();
+		if (running === null) return;
 		clearTimeout(savedTimer);
 		saved.set(false);
 		state.lastError.set(null);
 		try {
-			await state.writeName(get(state.editedName));
-			state.commitName();
+			// "Saved" only when the module shown took the name: a write that outlived its link commits nothing.
+			if (!(await running)) return;
 			saved.set(true);
 			savedTimer = setTimeout(() => saved.set(false), FLAG_MS);
 		} catch (rejection) {
 			state.lastError.set(deps.formatError(rejection));
-		} finally {
-			writing.set(false);
 		}
 	}
 

@@ -319,8 +319,9 @@ describe('running writes and what they commit', () => {
 		state.connection.set({ status: 'connected', port: 'COM3' });
 		DEVICE.forEach((channel, index) => shell.emit('module://channel', { index, channel }));
 		shell.emit('module://watchdog', moduleWatchdog);
+		shell.emit('module://identity', { ...IDENTITY, name: 'Pump' });
 		held = [];
-		for (const command of ['write_channels', 'write_watchdog']) {
+		for (const command of ['write_channels', 'write_watchdog', 'write_name']) {
 			shell.answer(command, () => new Promise<null>((resolve, reject) => held.push({ resolve, reject })));
 		}
 	});
@@ -375,18 +376,160 @@ describe('running writes and what they commit', () => {
 		expect(state.writeChannelEdits()).not.toBeNull(); // and the next write may start
 	});
 
-	it('a write that ends after the link is gone commits nothing', async () => {
-		state.setEditedChannel(2, ch('blink', 4, 2, 2));
-		state.setEditedWatchdog({ timeout_tenths: 5, outputs: 0 });
-		const channels = state.writeChannelEdits();
-		const watchdog = state.writeWatchdogEdits();
-		shell.emit('serial://disconnected', 'COM3');
-		held.forEach((call) => call.resolve(null));
-		await Promise.all([channels, watchdog]);
-		expect(get(state.deviceChannels)).toEqual(Array(8).fill(null));
-		expect(get(state.deviceWatchdog)).toBeNull();
-		expect(get(state.channelWriting)).toBe(false);
-		expect(get(state.watchdogWriting)).toBe(false);
+	// The three writes to the module: how each is edited and started, and what the module's copy holds of it.
+	const OTHER_MODULE = {
+		identity: { ...IDENTITY, model: 'RM4', name: 'Kessel' },
+		channels: DEVICE.map((_, index) => ch('puls', 1 << index, 7)),
+		watchdog: { timeout_tenths: 200, outputs: 0x80 }
+	};
+	const WRITES = [
+		{
+			kind: 'channels',
+			command: 'write_channels',
+			edit: () => state.setEditedChannel(2, ch('blink', 4, 2, 2)),
+			start: () => state.writeChannelEdits(),
+			held: () => get(state.deviceChannels)[2],
+			edited: () => get(state.editedChannels)[2],
+			dirty: () => get(state.channelDirty)[2],
+			sent: ch('blink', 4, 2, 2),
+			empty: null,
+			other: OTHER_MODULE.channels[2]
+		},
+		{
+			kind: 'watchdog',
+			command: 'write_watchdog',
+			edit: () => state.setEditedWatchdog({ timeout_tenths: 125, outputs: 3 }),
+			start: () => state.writeWatchdogEdits(),
+			held: () => get(state.deviceWatchdog),
+			edited: () => get(state.editedWatchdog),
+			dirty: () => get(state.watchdogDirty),
+			sent: { timeout_tenths: 125, outputs: 3 },
+			empty: null,
+			other: OTHER_MODULE.watchdog
+		},
+		{
+			kind: 'name',
+			command: 'write_name',
+			edit: () => state.editedName.set('Tank 2'),
+			start: () => state.writeNameEdit(),
+			held: () => get(state.module)?.name,
+			edited: () => get(state.editedName),
+			dirty: () => get(state.nameDirty),
+			sent: 'Tank 2',
+			empty: undefined,
+			other: OTHER_MODULE.identity.name
+		}
+	] as const;
+
+	// What the module sends once connected: its identity, name, channels and watchdog.
+	function sendOtherModule() {
+		shell.emit('module://identity', OTHER_MODULE.identity);
+		shell.emit('module://name', OTHER_MODULE.identity.name);
+		OTHER_MODULE.channels.forEach((channel, index) => shell.emit('module://channel', { index, channel }));
+		shell.emit('module://watchdog', OTHER_MODULE.watchdog);
+	}
+
+	// Connects as the dashboard does; `meanwhile` runs while the connect call is outstanding.
+	async function connectOther(meanwhile: () => void = () => {}) {
+		let answer!: (value: null) => void;
+		shell.answer('connect', () => new Promise<null>((resolve) => (answer = resolve)));
+		state.connection.set({ status: 'connecting', port: 'COM4' });
+		const connecting = state.connect('COM4');
+		meanwhile();
+		answer(null);
+		await connecting;
+		state.connection.set({ status: 'connected', port: 'COM4' });
+		sendOtherModule();
+	}
+
+	// How the link stands when the write's call ends, and what the module's copy then holds.
+	const ENDINGS = [
+		['on the link it started on', async () => {}, 'sent'],
+		['after a disconnect', async () => shell.emit('serial://disconnected', 'COM3'), 'empty'],
+		[
+			'after a disconnect and a connect to another module',
+			async () => {
+				state.connection.set({ status: 'disconnected' }); // the layout's Disconnect
+				shell.emit('serial://disconnected', 'COM3');
+				await connectOther();
+			},
+			'other'
+		],
+		[
+			'after a connect to another module that the old link\'s "serial://disconnected" overtakes',
+			async () => {
+				state.connection.set({ status: 'disconnected' });
+				await connectOther(() => shell.emit('serial://disconnected', 'COM3'));
+			},
+			'other'
+		]
+	] as const;
+
+	describe.each(WRITES)('a $kind write commits only onto the link it started on', (write) => {
+		it.each(ENDINGS)('ending %s', async (_, end, holds) => {
+			write.edit();
+			const running = write.start();
+			expect(running).not.toBeNull();
+			await end();
+			held[0].resolve(null);
+			await expect(running).resolves.toBe(holds === 'sent');
+			expect(write.held()).toEqual(write[holds]);
+			// A module read anew shows its own values, clean; the editor holds nothing of the old link's write.
+			if (holds === 'other') {
+				expect(write.edited()).toEqual(write.other);
+				expect(write.dirty()).toBe(false);
+			}
+			expect(get(state.moduleWriting)).toBe(false);
+		});
+
+		it('an edit made on the new link before the old write ends stays dirty against the new module', async () => {
+			write.edit();
+			const running = write.start();
+			state.connection.set({ status: 'disconnected' });
+			shell.emit('serial://disconnected', 'COM3');
+			await connectOther();
+			write.edit(); // typed anew, or loaded, for the new module
+			held[0].resolve(null);
+			await running;
+			expect(write.held()).toEqual(write.other);
+			expect(write.edited()).toEqual(write.sent);
+			expect(write.dirty()).toBe(true);
+		});
+	});
+
+	describe.each(WRITES)('while a $kind write runs', (running) => {
+		it('no other write to the module starts; each can once it has ended', async () => {
+			for (const write of WRITES) write.edit();
+			const call = running.start();
+			expect(get(state.moduleWriting)).toBe(true);
+			for (const write of WRITES) expect(write.start()).toBeNull();
+			expect(shell.calls.filter((c) => c.command.startsWith('write_')).map((c) => c.command)).toEqual([
+				running.command
+			]);
+
+			held[0].resolve(null);
+			await call;
+			expect(get(state.moduleWriting)).toBe(false);
+			const others = WRITES.filter((write) => write !== running);
+			const next = others[0].start();
+			expect(next).not.toBeNull();
+			expect(get(state.moduleWriting)).toBe(true);
+			expect(others[1].start()).toBeNull();
+			held[1].resolve(null);
+			await next;
+			// Both edits that waited are still dirty or written, none lost.
+			expect(others[0].held()).toEqual(others[0].sent);
+			expect(others[1].dirty()).toBe(true);
+		});
+
+		it('a failed write ends the running state too', async () => {
+			running.edit();
+			const call = running.start();
+			held[0].reject({ code: 'write_failed', message: 'gone' });
+			await expect(call).rejects.toEqual({ code: 'write_failed', message: 'gone' });
+			expect(get(state.moduleWriting)).toBe(false);
+			expect(running.dirty()).toBe(true);
+		});
 	});
 
 	it('no channel write while a channel is unread', () => {

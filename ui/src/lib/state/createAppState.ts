@@ -8,7 +8,7 @@ import type { Channel, ConnectionState, FlashProgress, StoredConfig, Watchdog, W
 import { createCommands, type Commands } from './commands';
 import { applyMessage, EVENT_MESSAGES, type EventStores, type ModuleMessage, type ModuleRecord } from './messages';
 import { channelsEqual, copyChannel, copyChannels, copyWatchdog, emptyChannels, watchdogsEqual } from './records';
-import { committedChannels, createWrites, type Writes } from './writes';
+import { committedChannels, createLinkCount, createWrites, type Writes } from './writes';
 
 export interface AppState extends EventStores, Commands, Writes {
 	channelDirty: Readable<boolean[]>;
@@ -71,11 +71,18 @@ export function createAppState(bridge: Bridge): AppState {
 	);
 	const nameDirty = derived([stores.module, stores.editedName], ([module, edited]) => (module?.name ?? '') !== edited);
 
-	const apply = (message: ModuleMessage) => applyMessage(stores, message);
+	// Every connect and every "serial://disconnected" starts another link: a write commits only onto its own.
+	const links = createLinkCount();
+	const apply = (message: ModuleMessage) => {
+		if (message.type === 'disconnected') links.moveOn();
+		applyMessage(stores, message);
+	};
 
 	const commitChannelEdits = (written: readonly (Channel | null)[], sent: readonly boolean[]) =>
 		stores.deviceChannels.set(committedChannels(get(stores.deviceChannels), written, sent));
 	const commitWatchdogEdits = (written: Watchdog) => stores.deviceWatchdog.set(copyWatchdog(written));
+	const commitWrittenName = (written: string) =>
+		stores.module.update((module) => (module === null ? null : { ...module, name: written }));
 	const commands = createCommands(bridge);
 
 	const connectionKnown = writable(false);
@@ -124,7 +131,15 @@ export function createAppState(bridge: Bridge): AppState {
 	return {
 		...stores,
 		...commands,
-		...createWrites(stores, commands, channelDirty, { channels: commitChannelEdits, watchdog: commitWatchdogEdits }),
+		connect(port) {
+			links.moveOn();
+			return commands.connect(port);
+		},
+		...createWrites(stores, commands, channelDirty, links, {
+			channels: commitChannelEdits,
+			watchdog: commitWatchdogEdits,
+			name: commitWrittenName
+		}),
 		connectionKnown,
 		whenConnectionKnown,
 		channelDirty,
@@ -156,8 +171,7 @@ export function createAppState(bridge: Bridge): AppState {
 			stores.editedName.set(get(stores.module)?.name ?? '');
 		},
 		commitName() {
-			const name = get(stores.editedName);
-			stores.module.update((module) => (module === null ? null : { ...module, name }));
+			commitWrittenName(get(stores.editedName));
 		},
 		applyConfigToEditor(config) {
 			stores.editedChannels.set(copyChannels(config.channels));

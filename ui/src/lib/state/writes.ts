@@ -1,10 +1,13 @@
-// The two writes that take a while, the channels (with the module's reboot) and the watchdog, as state
-// shared by every page: whichever page instance started a write, every instance sees that it runs, no
-// second one starts, and on success exactly what was sent becomes the module's copy. What changed the
-// editor meanwhile (a configuration loaded, an import) stays in the editor, dirty against it.
+// The three writes to the module, the channels (with the module's reboot), the watchdog and the name, as
+// state shared by every page: whichever page instance started a write, every instance sees that it runs,
+// and no other write to the module starts until it has ended (a module that is restarting may drop what
+// it is sent). On success exactly what was sent becomes the module's copy, and only when the link the
+// write started on is still the connected one: after a disconnect, and a connect to another module, the
+// copies belong to a module that never received it. What changed the editor meanwhile (a configuration
+// loaded, an import) stays in the editor, dirty against the module's copy.
 // Does not catch: a rejection reaches the page, which shows it.
 
-import { get, writable, type Readable, type Writable } from 'svelte/store';
+import { derived, get, writable, type Readable, type Writable } from 'svelte/store';
 import type { Channel, Watchdog } from '$lib/types';
 import type { Commands } from './commands';
 import type { EventStores } from './messages';
@@ -15,20 +18,47 @@ export interface Writes {
 	channelWriting: Readable<boolean>;
 	/** True while a `write_watchdog` call runs. */
 	watchdogWriting: Readable<boolean>;
+	/** True while a `write_name` call runs. */
+	nameWriting: Readable<boolean>;
+	/** True while any of the three writes runs: every Write button is disabled meanwhile. */
+	moduleWriting: Readable<boolean>;
 	/**
 	 * "Write & reboot": sends the edited channels with their dirty flags as they are now. Null, and nothing
-	 * sent, while a channel write runs or while a channel is unread; otherwise the running call. On a
-	 * rejection `writeProgress` is cleared and nothing is committed.
+	 * sent, while a write to the module runs or while a channel is unread; otherwise the running call, which
+	 * tells whether the module's copy took what was sent. On a rejection `writeProgress` is cleared and
+	 * nothing is committed.
 	 */
-	writeChannelEdits(): Promise<void> | null;
-	/** Sends the edited watchdog as it is now. Null while a watchdog write runs or while there is none. */
-	writeWatchdogEdits(): Promise<void> | null;
+	writeChannelEdits(): Promise<boolean> | null;
+	/** Sends the edited watchdog as it is now. Null while a write to the module runs or while there is none. */
+	writeWatchdogEdits(): Promise<boolean> | null;
+	/** Sends the edited name as typed. Null while a write to the module runs. */
+	writeNameEdit(): Promise<boolean> | null;
 }
 
 /** What a successful write makes the module's copy. */
 export interface Commits {
 	channels(written: readonly (Channel | null)[], sent: readonly boolean[]): void;
 	watchdog(written: Watchdog): void;
+	name(written: string): void;
+}
+
+/**
+ * Which link the interface is on: a count that moves on at every connect and every
+ * "serial://disconnected", so that a write can tell whether the link it started on is still the one.
+ */
+export interface LinkCount {
+	current(): number;
+	moveOn(): void;
+}
+
+export function createLinkCount(): LinkCount {
+	let link = 0;
+	return {
+		current: () => link,
+		moveOn: () => {
+			link += 1;
+		}
+	};
 }
 
 /** The module's channels once `written` has been sent for the entries whose `sent` flag is true. */
@@ -44,18 +74,24 @@ export function createWrites(
 	stores: EventStores,
 	commands: Commands,
 	channelDirty: Readable<boolean[]>,
+	links: LinkCount,
 	commits: Commits
 ): Writes {
 	const channelWriting = writable(false);
 	const watchdogWriting = writable(false);
+	const nameWriting = writable(false);
+	const moduleWriting = derived([channelWriting, watchdogWriting, nameWriting], (flags) => flags.some(Boolean));
 
 	async function run(flag: Writable<boolean>, send: () => Promise<unknown>, commit: () => void) {
+		const link = links.current();
 		flag.set(true);
 		try {
 			await send();
-			// A write that ends after the link is gone commits nothing: the reset has emptied the copies,
-			// and the values belong to a module the interface no longer shows.
-			if (get(stores.connection).status === 'connected') commit();
+			// The lines went to the link the write started on; a link that has ended since (say while the
+			// module restarted) leaves the copies to what the link now connected reads from its module.
+			if (links.current() !== link || get(stores.connection).status !== 'connected') return false;
+			commit();
+			return true;
 		} finally {
 			flag.set(false);
 		}
@@ -64,10 +100,12 @@ export function createWrites(
 	return {
 		channelWriting: { subscribe: channelWriting.subscribe },
 		watchdogWriting: { subscribe: watchdogWriting.subscribe },
+		nameWriting: { subscribe: nameWriting.subscribe },
+		moduleWriting,
 
 		writeChannelEdits() {
 			const edited = get(stores.editedChannels);
-			if (get(channelWriting) || edited.some((channel) => channel === null)) return null;
+			if (get(moduleWriting) || edited.some((channel) => channel === null)) return null;
 			// The click's snapshot: what is sent, and afterwards what the module holds.
 			const channels = edited.map(copyChannel) as Channel[];
 			const dirty = [...get(channelDirty)];
@@ -81,12 +119,22 @@ export function createWrites(
 
 		writeWatchdogEdits() {
 			const edited = get(stores.editedWatchdog);
-			if (get(watchdogWriting) || edited === null) return null;
+			if (get(moduleWriting) || edited === null) return null;
 			const watchdog = copyWatchdog(edited) as Watchdog;
 			return run(
 				watchdogWriting,
 				() => commands.writeWatchdog(watchdog),
 				() => commits.watchdog(watchdog)
+			);
+		},
+
+		writeNameEdit() {
+			if (get(moduleWriting)) return null;
+			const name = get(stores.editedName);
+			return run(
+				nameWriting,
+				() => commands.writeName(name),
+				() => commits.name(name)
 			);
 		}
 	};

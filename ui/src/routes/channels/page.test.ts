@@ -8,7 +8,9 @@ import {
 	deviceChannels,
 	editedChannels,
 	lastError,
-	writeProgress
+	setEditedWatchdog,
+	writeProgress,
+	writeWatchdogEdits
 } from '$lib/sharedState';
 import type { FakeShell } from '$lib/testing/fakeShell';
 import HeaderHost from '$lib/testing/HeaderHost.svelte';
@@ -320,6 +322,26 @@ describe('Write & reboot', () => {
 		expect(get(editedChannels)).toEqual(loaded);
 		expect(get(channelDirty)).toEqual(Array(8).fill(true));
 		expect(card(0).dataset.dirty).toBe('true');
+	});
+
+	it('while a watchdog write runs, "Write & reboot" is disabled although channels are edited; Discard is not', async () => {
+		const call = pending<null>();
+		shell.answer('write_watchdog', () => call.promise);
+		setEditedWatchdog({ timeout_tenths: 50, outputs: 0 });
+		const running = writeWatchdogEdits();
+		await settle();
+		expect(writeButton().disabled).toBe(true);
+		expect(writeButton().textContent?.trim()).toBe('Write & reboot');
+		expect(discardButton().disabled).toBe(false);
+		expect(funcSelect(2).disabled).toBe(false);
+		await fireEvent.click(writeButton());
+		expect(shell.callsOf('write_channels')).toEqual([]);
+
+		call.resolve(null);
+		await running;
+		await settle();
+		expect(writeButton().disabled).toBe(false);
+		expect(get(channelDirty)).toEqual([false, false, true, false, false, true, false, false]);
 	});
 
 	it('the label is German in German', async () => {

@@ -2,10 +2,26 @@ import WatchdogPage from './+page.svelte';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/svelte';
 import { get } from 'svelte/store';
-import { applyConfigToEditor, deviceWatchdog, editedWatchdog, lastError } from '$lib/sharedState';
+import {
+	applyConfigToEditor,
+	deviceWatchdog,
+	editedName,
+	editedWatchdog,
+	lastError,
+	setEditedChannel,
+	writeChannelEdits,
+	writeNameEdit
+} from '$lib/sharedState';
 import type { FakeShell } from '$lib/testing/fakeShell';
 import HeaderHost from '$lib/testing/HeaderHost.svelte';
-import { connectedSession, MODULE_CHANNELS, MODULE_WATCHDOG, pending, settle } from '$lib/testing/pageSession';
+import {
+	channelOf,
+	connectedSession,
+	MODULE_CHANNELS,
+	MODULE_WATCHDOG,
+	pending,
+	settle
+} from '$lib/testing/pageSession';
 import { loadLanguage, startSession } from '$lib/testing/session';
 
 const goto = vi.hoisted(() => vi.fn());
@@ -207,6 +223,50 @@ describe('card', () => {
 		expect(screen.getByTestId('watchdog-card').dataset.dirty).toBe('true');
 		expect(field().value).toBe('0');
 	});
+
+	// Another write to the module, started elsewhere (the channel page, the dashboard).
+	it.each([
+		[
+			'write_channels',
+			() => {
+				setEditedChannel(0, channelOf({ func: 'cross' }));
+				return writeChannelEdits();
+			}
+		],
+		[
+			'write_name',
+			() => {
+				editedName.set('Tank');
+				return writeNameEdit();
+			}
+		]
+	])(
+		'while %s runs, Write is disabled although the watchdog is edited; Discard and the card are not',
+		async (command, start) => {
+			await type('1');
+			const call = pending<null>();
+			shell.answer(command, () => call.promise);
+			const running = start();
+			await settle();
+			expect(writeButton().disabled).toBe(true);
+			expect(writeButton().textContent?.trim()).toBe('Write');
+			expect(discardButton().disabled).toBe(false);
+			expect(field().disabled).toBe(false);
+			await fireEvent.click(writeButton());
+			await type('2');
+			expect(shell.callsOf('write_watchdog')).toEqual([]);
+
+			call.resolve(null);
+			await running;
+			await settle();
+			expect(writeButton().disabled).toBe(false);
+			expect(screen.getByTestId('watchdog-card').dataset.dirty).toBe('true');
+			await fireEvent.click(writeButton());
+			expect(shell.callsOf('write_watchdog')).toEqual([
+				{ watchdog: { timeout_tenths: 20, outputs: MODULE_WATCHDOG.outputs } }
+			]);
+		}
+	);
 
 	it('a failed write shows the banner and keeps the edit dirty', async () => {
 		await type('1');
