@@ -22,6 +22,26 @@ asio::awaitable<Result<void, CommandError>> send_as_command(std::shared_ptr<seri
     co_return Result<void, CommandError>{};
 }
 
+// A send of write_channels. Its first line takes the connection in the slot, and every later line goes to that
+// same connection: once the link the write began on has ended, the rest of the write belongs to nobody, even
+// when another module has been connected since (its channels would be overwritten and it would reboot).
+asio::awaitable<Result<void, CommandError>> send_on_write_link(std::shared_ptr<serial::SerialState> state,
+                                                               std::shared_ptr<serial::Connection>& write_link,
+                                                               std::string line) {
+    if (!write_link) {
+        auto taken = co_await serial::take_connection(std::move(state));
+        if (!taken) {
+            co_return err(CommandError{std::move(taken).error()});
+        }
+        write_link = std::move(taken).value();
+    }
+    auto sent = co_await serial::send_line_on(write_link, std::move(line));
+    if (!sent) {
+        co_return err(CommandError{std::move(sent).error()});
+    }
+    co_return Result<void, CommandError>{};
+}
+
 void emit_progress(shell::AppHandle& app, const serial::WriteProgress& progress) {
     std::string payload;
     serial::write_progress_to_json(payload, progress);
@@ -62,8 +82,9 @@ asio::awaitable<Result<void, CommandError>> write_watchdog(std::shared_ptr<seria
 asio::awaitable<Result<void, CommandError>> write_channels(std::shared_ptr<shell::AppHandle> app,
                                                            std::shared_ptr<serial::SerialState> state,
                                                            protocol::ChannelList channels, DirtyFlags dirty) {
-    // Nothing is locked across the steps: each send looks the connection up anew, so other commands' lines
-    // may come in between, and a link closed meanwhile ends the command at its next send.
+    // Nothing is locked across the steps, so other commands' lines may come in between; a link closed
+    // meanwhile ends the command at its next send, and no line of it goes to a link opened since.
+    std::shared_ptr<serial::Connection> write_link;
     for (unsigned index = 0; index < protocol::CHANNEL_COUNT; ++index) {
         if (!dirty[index]) {
             continue;
@@ -73,13 +94,13 @@ asio::awaitable<Result<void, CommandError>> write_channels(std::shared_ptr<shell
         if (!line) {
             co_return err(CommandError{std::move(line).error()});
         }
-        if (auto sent = co_await send_as_command(state, std::move(line).value()); !sent) {
+        if (auto sent = co_await send_on_write_link(state, write_link, std::move(line).value()); !sent) {
             co_return sent;
         }
         co_await runtime::sleep_for(PAUSE_AFTER_CHANNEL_LINE);
     }
     emit_progress(*app, serial::WriteProgressRebooting{});
-    if (auto sent = co_await send_as_command(state, std::string(protocol::REBOOT_COMMAND)); !sent) {
+    if (auto sent = co_await send_on_write_link(state, write_link, std::string(protocol::REBOOT_COMMAND)); !sent) {
         co_return sent;
     }
     co_await runtime::sleep_for(PAUSE_AFTER_REBOOT_LINE);

@@ -38,7 +38,9 @@ boost::asio::awaitable<Result<void, protocol::CommandError>> write_watchdog(std:
                                                                             protocol::Watchdog watchdog);
 
 // Each dirty channel's line in index order (writing event before it, 500 ms after it), then "rebooting",
-// "X", 2 s, "done". The first failed send ends the command at once.
+// "X", 2 s, "done". Every line goes to the link of the first one: once that link has ended, the next send
+// fails with not_connected, also when another link has been opened since. The first failed send ends the
+// command at once.
 boost::asio::awaitable<Result<void, protocol::CommandError>> write_channels(std::shared_ptr<shell::AppHandle> app,
                                                                             std::shared_ptr<serial::SerialState> state,
                                                                             protocol::ChannelList channels,

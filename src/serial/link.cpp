@@ -62,7 +62,7 @@ void end_writes(std::shared_ptr<Connection> connection) {
 
 }  // namespace
 
-asio::awaitable<Result<void, SerialError>> send_line(std::shared_ptr<SerialState> state, std::string line) {
+asio::awaitable<Result<std::shared_ptr<Connection>, SerialError>> take_connection(std::shared_ptr<SerialState> state) {
     std::shared_ptr<Connection> connection;
     {
         // The slot lock only long enough to take a share: no code holds it and a writer lock together.
@@ -72,11 +72,23 @@ asio::awaitable<Result<void, SerialError>> send_line(std::shared_ptr<SerialState
     if (!connection) {
         co_return err(SerialError{protocol::NotConnected{}});
     }
+    co_return connection;
+}
+
+asio::awaitable<Result<void, SerialError>> send_line_on(std::shared_ptr<Connection> connection, std::string line) {
     const auto strand = connection->write_strand();
     // Named before the co_await: g++ 12 mishandles temporaries inside a co_await expression.
     auto writing = async_write_line(std::move(connection), std::move(line));
     auto result = co_await asio::co_spawn(strand, std::move(writing), asio::use_awaitable);
     co_return result;
+}
+
+asio::awaitable<Result<void, SerialError>> send_line(std::shared_ptr<SerialState> state, std::string line) {
+    auto connection = co_await take_connection(std::move(state));
+    if (!connection) {
+        co_return err(std::move(connection).error());
+    }
+    co_return co_await send_line_on(std::move(connection).value(), std::move(line));
 }
 
 asio::awaitable<void> async_end_writes(std::shared_ptr<Connection> connection) {

@@ -23,6 +23,16 @@ namespace relvo::serial {
 boost::asio::awaitable<Result<void, protocol::SerialError>> send_line(std::shared_ptr<SerialState> state,
                                                                       std::string line);
 
+// A share of the connection in the slot, for a command whose lines must all go to one link; not_connected
+// when the slot is empty. Takes the slot lock only for the look-up.
+boost::asio::awaitable<Result<std::shared_ptr<Connection>, protocol::SerialError>> take_connection(
+    std::shared_ptr<SerialState> state);
+
+// send_line on the given connection, whatever the slot holds now: not_connected once that connection has
+// ended, also when another link has been opened since.
+boost::asio::awaitable<Result<void, protocol::SerialError>> send_line_on(std::shared_ptr<Connection> connection,
+                                                                         std::string line);
+
 // Empties the slot, ends every send on the connection and signals the reader's stop, under the slot lock;
 // does not wait for the reader or the port. The connection counts as ending until its reader has ended.
 // not_connected when the slot is empty.

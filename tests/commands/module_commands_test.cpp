@@ -169,3 +169,38 @@ TEST(WriteChannels, WithoutAPortEndsAtTheFirstSend) {
     EXPECT_EQ(payload_json(written.error()), R"({"code":"not_connected","message":"not connected"})");
     EXPECT_EQ(progress_of(link), std::vector<std::string>{R"({"kind":"writing","index":0})"});
 }
+
+// The user disconnects and connects another module while a channel write pauses between its lines: the rest
+// of the write belongs to the first module, so none of it may reach the second one (its channels would be
+// overwritten with the first module's and it would reboot). The write ends at its next line instead.
+TEST(WriteChannels, TheLinesLeftWhenTheLinkChangesNeverReachTheNextModule) {
+    ConnectedLink link;
+    relvo::test_support::SimModule other;
+    ChannelList channels{};
+    channels[0].inputs = 0x01;
+    channels[1].inputs = 0x02;
+    relvo::commands::DirtyFlags dirty{};
+    dirty[0] = true;
+    dirty[1] = true;
+    // Held inside the event that comes after the first line and its pause, before the second line is sent.
+    relvo::test_support::EmitHold hold(link.app, "module://write-progress", R"({"kind":"writing","index":1})");
+    auto writing = link.start(relvo::commands::write_channels(link.app.handle(), link.state, channels, dirty));
+    ASSERT_TRUE(hold.held_within(10s)) << "the write never reached its second channel";
+
+    ASSERT_TRUE(link.run(relvo::commands::disconnect(link.state)).ok());
+    auto connected = link.run(relvo::commands::connect(link.app.handle(), link.state, other.port_path()));
+    ASSERT_TRUE(connected.ok()) << relvo::protocol::serial_error_display(connected.error());
+    ASSERT_TRUE(other.wait_for_lines(1, 2s));
+    hold.release();
+
+    ASSERT_EQ(writing.wait_for(10s), std::future_status::ready);
+    const auto written = writing.get();
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(payload_json(written.error()), R"({"code":"not_connected","message":"not connected"})");
+    EXPECT_EQ(progress_of(link),
+              (std::vector<std::string>{R"({"kind":"writing","index":0})", R"({"kind":"writing","index":1})"}));
+    EXPECT_EQ(link.sim.received_lines(), (std::vector<std::string>{"Q", "z0@@@A@@@@@@@@@@@@"}));
+    EXPECT_EQ(other.received_lines(), std::vector<std::string>{"Q"});
+    EXPECT_EQ(other.state().reboot_count, 0);
+    EXPECT_EQ(link.connected_port(), other.port_path());  // the new link is left as it was
+}
