@@ -3,6 +3,8 @@
 #include <array>
 #include <exception>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "app/command_arms.hpp"
@@ -101,14 +103,6 @@ std::string internal_rejection(std::string_view command, std::exception_ptr esca
 
 std::string state_not_registered_text(std::string_view state_name, std::string_view command) {
     return "state " + std::string(state_name) + " is not registered for command " + std::string(command);
-}
-
-std::string unknown_command_text(std::string_view command) {
-    return "Command " + std::string(command) + " not found";
-}
-
-void reject_unknown_command(shell::Invocation& invocation) {
-    deliver(*invocation.responder, reject_text(unknown_command_text(invocation.command)));
 }
 
 bool dispatch_command(shell::Invocation invocation) {

@@ -95,15 +95,6 @@ TEST(DispatchCommand, OnlyTheExactNamesAreTaken) {
     }
 }
 
-TEST(DispatchCommand, TheShellsRejectionOfAnUnknownName) {
-    Shell shell;
-    auto responder = std::make_shared<RecordingResponder>();
-    relvo::shell::Invocation invocation{"Ping", relvo::json::Value(relvo::json::Object{}), responder,
-                                        shell.app.handle(), shell.states};
-    relvo::app::reject_unknown_command(invocation);
-    EXPECT_EQ(responder->wait(), R"(reject "Command Ping not found")");
-}
-
 TEST(DispatchCommand, ArgumentsThatAreMissingOrIllShapedAreRejectedAsPlainText) {
     Shell shell;
     std::string channels_of_7 = "[";
