@@ -80,12 +80,8 @@ void deliver(shell::Responder& responder, Answer answer) {
     }
 }
 
-asio::awaitable<void> run_task_arm(TaskArm arm, shell::Invocation invocation) {
-    Answer answer = co_await arm(invocation);
-    deliver(*invocation.responder, std::move(answer));
-}
-
-// An exception that escapes a task is a bug; the call is still answered, with an internal error.
+// An exception that escapes a body is a bug; the call is still answered, with an internal error, and only that
+// call ends: on the window thread as in a task.
 std::string internal_rejection(std::string_view command, std::exception_ptr escaped) {
     std::string reason = "unknown exception";
     try {
@@ -97,6 +93,21 @@ std::string internal_rejection(std::string_view command, std::exception_ptr esca
     const std::string message = "command " + std::string(command) + " failed: " + reason;
     return json::to_compact(
         protocol::error_payload_to_json(protocol::ErrorPayload{"internal", message, {{"detail", message}}}));
+}
+
+// The arm and the delivery of its answer, caught as a task's are by its completion. The responder answers once, so
+// a delivery that failed after it answered stays the one answer.
+void run_sync_arm(SyncArm arm, const shell::Invocation& invocation) {
+    try {
+        deliver(*invocation.responder, arm(invocation));
+    } catch (...) {
+        invocation.responder->reject(internal_rejection(invocation.command, std::current_exception()));
+    }
+}
+
+asio::awaitable<void> run_task_arm(TaskArm arm, shell::Invocation invocation) {
+    Answer answer = co_await arm(invocation);
+    deliver(*invocation.responder, std::move(answer));
 }
 
 }  // namespace
@@ -111,7 +122,7 @@ bool dispatch_command(shell::Invocation invocation) {
         return false;
     }
     if (entry->sync != nullptr) {
-        deliver(*invocation.responder, entry->sync(invocation));
+        run_sync_arm(entry->sync, invocation);
         return true;
     }
     auto responder = invocation.responder;
