@@ -32,7 +32,9 @@ function descendants(root) {
     try {
       const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
       parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-    } catch {}
+    } catch {
+      // the process ended between the listing and the read: it is no descendant any more
+    }
   }
   const found = [root];
   for (let i = 0; i < found.length; ++i) {

@@ -128,7 +128,7 @@ async function pageSays(line) {
     await waitFor(() => said().includes(line) || consoleErrorLines(output).length > 0 || program.exitCode !== null,
       { timeoutMs: 90000, what: `"${line}"` });
   } catch (error) {
-    throw new Error(`${error.message}${progress()}`);
+    throw new Error(`${error.message}${progress()}`, { cause: error });
   }
   assert.ok(said().includes(line), `the page did not say "${line}"${progress()}`);
 }

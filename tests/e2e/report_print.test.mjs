@@ -113,7 +113,9 @@ before(async () => {
     await waitFor(() => ended() || existsSync(`${pdf}.done`), { timeoutMs: 90000, intervalMs: 100, what: 'the printed report' });
     if (!existsSync(`${pdf}.done`)) throw new Error(`no print: ${consoleErrors().join(' | ') || `the program ended (${program.exitCode ?? program.signalCode})`}`);
   } catch (error) {
-    throw new Error(`${error.message}\nsteps: ${stepsSeen().join(' | ')}\n--- program output ---\n${output}`);
+    throw new Error(`${error.message}\nsteps: ${stepsSeen().join(' | ')}\n--- program output ---\n${output}`, {
+      cause: error
+    });
   }
   assert.equal(readFileSync(`${pdf}.done`, 'utf8'), 'finished\n');
   info = execFileSync('pdfinfo', [pdf], { encoding: 'utf8', timeout: 20000 });

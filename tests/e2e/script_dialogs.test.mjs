@@ -112,7 +112,7 @@ async function pageSays(line, from = 0) {
     await waitFor(() => said().slice(from).includes(line) || consoleErrorLines(output).length > 0 || program.exitCode !== null,
       { timeoutMs: 60000, what: `"${line}"` });
   } catch (error) {
-    throw new Error(`${error.message}${progress()}`);
+    throw new Error(`${error.message}${progress()}`, { cause: error });
   }
   const index = said().indexOf(line, from);
   assert.ok(index >= 0, `the page did not say "${line}"${progress()}`);
@@ -130,7 +130,7 @@ async function answerDialog({ keys, text, screenshot }) {
     windows = await waitFor(() => { const found = programWindows(); return found.some(isNewDialog) && found; },
       { timeoutMs: 20000, what: 'a dialog window' });
   } catch (error) {
-    throw new Error(`${error.message}: ${JSON.stringify(programWindows())}${progress()}`);
+    throw new Error(`${error.message}: ${JSON.stringify(programWindows())}${progress()}`, { cause: error });
   }
   const main = windows.filter((w) => w.owner === null);
   const dialogs = windows.filter(isNewDialog);
