@@ -58,13 +58,14 @@ fuzz: deps
 fuzz-run: deps
 	@./scripts/fuzz.sh run $(FUZZ_DIR)
 
-# The layout and the front end's rules: clang-format, Prettier, ESLint, svelte-check. Changes nothing.
+# The layout and the rules of the front end and of the Node scripts (tests/e2e, bench): clang-format, Prettier,
+# ESLint, svelte-check. Changes nothing.
 lint: deps
 	@$(CLANG_FORMAT) --dry-run --Werror $(FORMAT_SOURCES)
 	@./tools/npm_step.sh ci ui
 	@./tools/npm_step.sh lint ui
 
-# Lays out the same files as lint checks (clang-format and Prettier), in place.
+# Lays out the same files as lint checks (clang-format; Prettier over ui/, tests/e2e and bench), in place.
 format: deps
 	@$(CLANG_FORMAT) -i $(FORMAT_SOURCES)
 	@./tools/npm_step.sh ci ui
@@ -94,8 +95,8 @@ help:
 	@echo 'make test-tsan  the slow C++ tests under ThreadSanitizer, in build-tsan/'
 	@echo 'make fuzz       build the libFuzzer targets of the pure readers, in build-fuzz/'
 	@echo 'make fuzz-run   short runs of each fuzz target'
-	@echo 'make lint       check the layout (clang-format, Prettier) and the UI (ESLint, svelte-check)'
-	@echo 'make format     lay out the C++ and the UI files in place (clang-format, Prettier)'
+	@echo 'make lint       check the layout (clang-format, Prettier) and the rules (ESLint, svelte-check)'
+	@echo 'make format     lay out the C++, the UI and the Node scripts in place (clang-format, Prettier)'
 	@echo 'make demo       the test build of the program with a simulated module'
 	@echo 'make package    the Debian package (CPack), in build/'
 	@echo 'make clean      remove every build folder'

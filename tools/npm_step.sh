@@ -3,8 +3,9 @@
 #   npm_step.sh ci <ui folder>                  install the locked packages (skipped when already installed)
 #   npm_step.sh build <ui folder> <copy folder>  build, then copy the result out while still holding the lock
 #   npm_step.sh test <ui folder>                 run the unit tests
-#   npm_step.sh lint <ui folder>                 check the layout and the rules (Prettier, ESLint, svelte-check)
-#   npm_step.sh format <ui folder>               lay out the files in place (Prettier)
+#   npm_step.sh lint <ui folder>                 check the layout and the rules (Prettier, ESLint, svelte-check) of
+#                                               the UI and of the Node scripts in tests/e2e and bench
+#   npm_step.sh format <ui folder>               lay out the same files in place (Prettier)
 set -euo pipefail
 step=$1
 ui=$(cd "$2" && pwd)

@@ -1,5 +1,7 @@
 // The front end's lint: the recommended rules of ESLint, typescript-eslint and eslint-plugin-svelte, with
 // layout left to Prettier, plus the two rules the front end keeps by hand (see README-dev.md, "Rules that bite").
+// The Node scripts of tests/e2e and bench are checked with it too, from the tree's top (npm run lint-scripts):
+// ESLint lints no file outside the folder it runs from.
 import js from '@eslint/js';
 import prettier from 'eslint-config-prettier';
 import { defineConfig } from 'eslint/config';

@@ -32,7 +32,9 @@ function descendants(root) {
     try {
       const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
       parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-    } catch {}
+    } catch {
+      // the process ended between the listing and the read: it is no descendant any more
+    }
   }
   const found = [root];
   for (let i = 0; i < found.length; ++i) {
@@ -63,7 +65,9 @@ function processName(pid) {
 
 function peakKiB(pid) {
   try {
-    const line = readFileSync(`/proc/${pid}/status`, 'utf8').split('\n').find((l) => l.startsWith('VmHWM:'));
+    const line = readFileSync(`/proc/${pid}/status`, 'utf8')
+      .split('\n')
+      .find((l) => l.startsWith('VmHWM:'));
     return line ? Number(line.split(/\s+/)[1]) : 0;
   } catch {
     return 0;
@@ -92,7 +96,9 @@ async function once(kind) {
   });
   const seen = await Promise.race([marked, sleep(30000).then(() => Promise.reject(new Error('time-out')))]);
   // The work done by then, which a busy machine stretches less than the time: the UI process is the first.
-  const cpu = Object.fromEntries(descendants(child.pid).map((pid, i) => [i === 0 ? 'UI' : processName(pid), cpuMs(pid)]));
+  const cpu = Object.fromEntries(
+    descendants(child.pid).map((pid, i) => [i === 0 ? 'UI' : processName(pid), cpuMs(pid)])
+  );
   await sleep(3000); // let the page settle before reading the peaks
   const pids = descendants(child.pid);
   const kib = pids.reduce((sum, pid) => sum + peakKiB(pid), 0);
@@ -126,9 +132,11 @@ for (let i = 0; i < runs; ++i) {
 }
 for (const kind of ['bare', 'ours']) {
   const r = results[kind];
-  console.log(`${kind}: first script ${list(r.map((x) => x.scriptMs))} ms;` +
-              (mode === 'nav' ? ` first painted navigation link ${list(r.map((x) => x.navMs))} ms;` : '') +
-              ` peak ${list(r.map((x) => x.mib))} MiB, ${r[0].processes} processes (MiB of the last run: ${r.at(-1).byProcess.join(', ')})`);
+  console.log(
+    `${kind}: first script ${list(r.map((x) => x.scriptMs))} ms;` +
+      (mode === 'nav' ? ` first painted navigation link ${list(r.map((x) => x.navMs))} ms;` : '') +
+      ` peak ${list(r.map((x) => x.mib))} MiB, ${r[0].processes} processes (MiB of the last run: ${r.at(-1).byProcess.join(', ')})`
+  );
 }
 const memory = median(results.ours.map((x) => x.mib)) / median(results.bare.map((x) => x.mib));
 const bareScript = median(results.bare.map((x) => x.scriptMs));
@@ -137,9 +145,11 @@ if (mode === 'script') {
   console.log(`ratio ours/bare: start-up ${time.toFixed(2)} (bar 1.20), memory ${memory.toFixed(2)} (bar 1.15)`);
 } else {
   const ours = median(results.ours.map((x) => x.navMs));
-  console.log(`ratio ours/bare: first navigation link against the bare first script ${(ours / bareScript).toFixed(2)} (bar 1.10),` +
-              ` against the bare first painted link ${(ours / median(results.bare.map((x) => x.navMs))).toFixed(2)},` +
-              ` memory ${memory.toFixed(2)} (bar 1.15)`);
+  console.log(
+    `ratio ours/bare: first navigation link against the bare first script ${(ours / bareScript).toFixed(2)} (bar 1.10),` +
+      ` against the bare first painted link ${(ours / median(results.bare.map((x) => x.navMs))).toFixed(2)},` +
+      ` memory ${memory.toFixed(2)} (bar 1.15)`
+  );
   for (const kind of ['bare', 'ours']) {
     console.log(`${kind}, medians in ms after the exec:`);
     const names = [...new Set(results[kind].flatMap((x) => Object.keys(x.timeline)))];
@@ -149,8 +159,10 @@ if (mode === 'script') {
       .sort((a, b) => a[1] - b[1]);
     for (const [name, value] of rows) console.log(`  ${value.toFixed(0).padStart(6)}  ${name}`);
     const processes = Object.keys(results[kind][0].cpu);
-    console.log(`  processor time used by the mark (ms, medians): ` +
-                processes.map((name) => `${name} ${median(results[kind].map((x) => x.cpu[name] ?? 0)).toFixed(0)}`).join(', '));
+    console.log(
+      `  processor time used by the mark (ms, medians): ` +
+        processes.map((name) => `${name} ${median(results[kind].map((x) => x.cpu[name] ?? 0)).toFixed(0)}`).join(', ')
+    );
   }
 }
 console.log(`load average (1 min) during the runs: ${load.map((x) => x.toFixed(1)).join(' ')}`);

@@ -3,6 +3,8 @@
 #include <array>
 #include <exception>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "app/command_arms.hpp"
@@ -78,12 +80,8 @@ void deliver(shell::Responder& responder, Answer answer) {
     }
 }
 
-asio::awaitable<void> run_task_arm(TaskArm arm, shell::Invocation invocation) {
-    Answer answer = co_await arm(invocation);
-    deliver(*invocation.responder, std::move(answer));
-}
-
-// An exception that escapes a task is a bug; the call is still answered, with an internal error.
+// An exception that escapes a body is a bug; the call is still answered, with an internal error, and only that
+// call ends: on the window thread as in a task.
 std::string internal_rejection(std::string_view command, std::exception_ptr escaped) {
     std::string reason = "unknown exception";
     try {
@@ -97,18 +95,25 @@ std::string internal_rejection(std::string_view command, std::exception_ptr esca
         protocol::error_payload_to_json(protocol::ErrorPayload{"internal", message, {{"detail", message}}}));
 }
 
+// The arm and the delivery of its answer, caught as a task's are by its completion. The responder answers once, so
+// a delivery that failed after it answered stays the one answer.
+void run_sync_arm(SyncArm arm, const shell::Invocation& invocation) {
+    try {
+        deliver(*invocation.responder, arm(invocation));
+    } catch (...) {
+        invocation.responder->reject(internal_rejection(invocation.command, std::current_exception()));
+    }
+}
+
+asio::awaitable<void> run_task_arm(TaskArm arm, shell::Invocation invocation) {
+    Answer answer = co_await arm(invocation);
+    deliver(*invocation.responder, std::move(answer));
+}
+
 }  // namespace
 
 std::string state_not_registered_text(std::string_view state_name, std::string_view command) {
     return "state " + std::string(state_name) + " is not registered for command " + std::string(command);
-}
-
-std::string unknown_command_text(std::string_view command) {
-    return "Command " + std::string(command) + " not found";
-}
-
-void reject_unknown_command(shell::Invocation& invocation) {
-    deliver(*invocation.responder, reject_text(unknown_command_text(invocation.command)));
 }
 
 bool dispatch_command(shell::Invocation invocation) {
@@ -117,7 +122,7 @@ bool dispatch_command(shell::Invocation invocation) {
         return false;
     }
     if (entry->sync != nullptr) {
-        deliver(*invocation.responder, entry->sync(invocation));
+        run_sync_arm(entry->sync, invocation);
         return true;
     }
     auto responder = invocation.responder;

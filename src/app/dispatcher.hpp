@@ -3,21 +3,12 @@
 // runtime. Every handled call is answered exactly once. Knows the names; the bodies live in src/commands.
 #pragma once
 
-#include <string>
-#include <string_view>
-
 #include "shell/invocation.hpp"
 
 namespace relvo::app {
 
 // true when the name is one of the commands (the call is then answered, now or by its task); false for any
-// other name, with the call left unanswered for the shell to reject.
+// other name, with the call left unanswered for the shell to reject ("Command {} not found").
 bool dispatch_command(shell::Invocation invocation);
-
-// "Command {} not found" with the name: the shell's rejection of a name that dispatch_command did not take.
-std::string unknown_command_text(std::string_view command);
-
-// Rejects the call with unknown_command_text (as a JSON string).
-void reject_unknown_command(shell::Invocation& invocation);
 
 }  // namespace relvo::app

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "json/messages.hpp"
+#include "text/utf8.hpp"
 
 namespace relvo::json {
 namespace {
@@ -20,68 +21,6 @@ int hex_digit_value(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-// Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool is_valid_utf8(std::string_view text) {
-    std::size_t i = 0;
-    const std::size_t size = text.size();
-    while (i < size) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char second_min = 0x80;
-        unsigned char second_max = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) second_min = 0xA0;
-            if (lead == 0xED) second_max = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) second_min = 0x90;
-            if (lead == 0xF4) second_max = 0x8F;
-        } else {
-            return false;
-        }
-        if (size - i < length) {
-            return false;
-        }
-        const auto second = static_cast<unsigned char>(text[i + 1]);
-        if (second < second_min || second > second_max) {
-            return false;
-        }
-        for (std::size_t k = 2; k < length; ++k) {
-            const auto continuation = static_cast<unsigned char>(text[i + k]);
-            if (continuation < 0x80 || continuation > 0xBF) {
-                return false;
-            }
-        }
-        i += length;
-    }
-    return true;
-}
-
-void append_code_point(std::string& out, unsigned code_point) {
-    if (code_point < 0x80) {
-        out += static_cast<char>(code_point);
-    } else if (code_point < 0x800) {
-        out += static_cast<char>(0xC0 | (code_point >> 6));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else if (code_point < 0x10000) {
-        out += static_cast<char>(0xE0 | (code_point >> 12));
-        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code_point >> 18));
-        out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    }
 }
 
 }  // namespace
@@ -143,7 +82,7 @@ ReadResult<void> Reader::read_escape(std::string* out) {
         return err(error_here(LONE_LEADING_SURROGATE));
     }
     if (leading < 0xD800 || leading > 0xDBFF) {
-        append_code_point(*out, leading);
+        text::append_utf8(*out, leading);
         return {};
     }
     // A leading surrogate must be followed at once by the escape of a trailing one.
@@ -164,7 +103,7 @@ ReadResult<void> Reader::read_escape(std::string* out) {
     if (trailing < 0xDC00 || trailing > 0xDFFF) {
         return err(error_here(LONE_LEADING_SURROGATE));
     }
-    append_code_point(*out, 0x10000 + ((leading - 0xD800) << 10) + (trailing - 0xDC00));
+    text::append_utf8(*out, 0x10000 + ((leading - 0xD800) << 10) + (trailing - 0xDC00));
     return {};
 }
 
@@ -181,7 +120,7 @@ ReadResult<std::string> Reader::read_string_rest() {
             return err(error_here(EOF_WHILE_PARSING_A_STRING));
         }
         if (*byte == '"') {
-            if (!is_valid_utf8(out)) {
+            if (!text::is_well_formed_utf8(out)) {
                 return err(error_here(INVALID_UNICODE_CODE_POINT));
             }
             return out;
@@ -203,7 +142,7 @@ ReadResult<std::string_view> Reader::read_string_rest_view(std::string& scratch)
     if (index_ < input_.size() && input_[index_] == '"') {
         const std::string_view text = input_.substr(start, index_ - start);
         ++index_;
-        if (!is_valid_utf8(text)) {
+        if (!text::is_well_formed_utf8(text)) {
             return err(error_here(INVALID_UNICODE_CODE_POINT));
         }
         return text;

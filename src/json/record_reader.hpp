@@ -10,8 +10,10 @@
 // an object's members come in ascending key order.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,10 +25,29 @@
 
 namespace relvo::json {
 
-// A record's name ("Channel") and its JSON keys in field order (at most 32).
-struct RecordShape {
-    std::string_view name;
-    std::span<const std::string_view> fields;
+// The fields of a record that a reader has met, one bit a field in field order.
+using SeenFields = std::uint32_t;
+
+// The most fields a record may have: one bit each in SeenFields.
+inline constexpr std::size_t MAX_RECORD_FIELDS = std::numeric_limits<SeenFields>::digits;
+
+// A record's name ("Channel") and its JSON keys in field order. Built only from a fixed list of keys that outlives
+// it, at most MAX_RECORD_FIELDS long: a longer record does not compile.
+class RecordShape {
+public:
+    template <std::size_t COUNT>
+    constexpr RecordShape(std::string_view name,
+                          const std::array<std::string_view, COUNT>& fields) requires(COUNT <= MAX_RECORD_FIELDS)
+        : name_(name), fields_(fields) {}
+    template <std::size_t COUNT>
+    RecordShape(std::string_view name, const std::array<std::string_view, COUNT>&& fields) = delete;
+
+    constexpr std::string_view name() const { return name_; }
+    constexpr std::span<const std::string_view> fields() const { return fields_; }
+
+private:
+    std::string_view name_;
+    std::span<const std::string_view> fields_;
 };
 
 // The index of the key among the fields, or -1.
@@ -88,7 +109,7 @@ ReadResult<void> read_array_rest(Reader& reader, std::size_t count, std::string_
 // read_field(index), any other member's value is skipped.
 template <class ReadField>
 ReadResult<void> read_object_rest(Reader& reader, const RecordShape& shape, ReadField&& read_field) {
-    std::uint32_t seen = 0;
+    SeenFields seen = 0;
     bool first = true;
     std::string key_scratch;
     while (true) {
@@ -124,7 +145,7 @@ ReadResult<void> read_object_rest(Reader& reader, const RecordShape& shape, Read
             return err(std::move(key).error());
         }
         const int index = field_index(shape, *key);
-        const std::uint32_t bit = index >= 0 ? std::uint32_t{1} << index : 0;
+        const SeenFields bit = index >= 0 ? SeenFields{1} << index : 0;
         if ((seen & bit) != 0) {
             return err(reader.error_here(duplicate_field_message(*key)));
         }
@@ -138,9 +159,9 @@ ReadResult<void> read_object_rest(Reader& reader, const RecordShape& shape, Read
         seen |= bit;
     }
     reader.advance();  // the closing brace: a missing field is reported there
-    for (std::size_t index = 0; index < shape.fields.size(); ++index) {
-        if ((seen & (std::uint32_t{1} << index)) == 0) {
-            return err(reader.error_here(missing_field_message(shape.fields[index])));
+    for (std::size_t index = 0; index < shape.fields().size(); ++index) {
+        if ((seen & (SeenFields{1} << index)) == 0) {
+            return err(reader.error_here(missing_field_message(shape.fields()[index])));
         }
     }
     return {};
@@ -159,10 +180,10 @@ ReadResult<void> read_record(Reader& reader, const RecordShape& shape, ReadField
     }
     if (*byte == '[') {
         reader.advance();
-        const std::size_t count = shape.fields.size();
-        return read_array_rest(reader, count, record_array_expectation(shape.name, count), read_field);
+        const std::size_t count = shape.fields().size();
+        return read_array_rest(reader, count, record_array_expectation(shape.name(), count), read_field);
     }
-    return err(reader.invalid_type(record_expectation(shape.name)));
+    return err(reader.invalid_type(record_expectation(shape.name())));
 }
 
 // An array of exactly `count` elements; anything but an array fails with "invalid type".
@@ -206,20 +227,20 @@ Result<void, std::string> array_elements_from_value(const Array& elements, std::
 template <class ReadField>
 Result<void, std::string> record_from_value(const Value& value, const RecordShape& shape, ReadField&& read_field) {
     if (value.is_array()) {
-        const std::size_t count = shape.fields.size();
-        return array_elements_from_value(value.as_array(), count, record_array_expectation(shape.name, count),
+        const std::size_t count = shape.fields().size();
+        return array_elements_from_value(value.as_array(), count, record_array_expectation(shape.name(), count),
                                          read_field);
     }
     if (!value.is_object()) {
-        return err(invalid_type_message(describe_value(value), record_expectation(shape.name)));
+        return err(invalid_type_message(describe_value(value), record_expectation(shape.name())));
     }
-    std::uint32_t seen = 0;
+    SeenFields seen = 0;
     for (const auto& [key, member] : value.as_object()) {
         const int index = field_index(shape, key);
         if (index < 0) {
             continue;
         }
-        const std::uint32_t bit = std::uint32_t{1} << index;
+        const SeenFields bit = SeenFields{1} << index;
         if ((seen & bit) != 0) {
             // Only an object built in code can hold a key twice.
             return err(duplicate_field_message(key));
@@ -229,9 +250,9 @@ Result<void, std::string> record_from_value(const Value& value, const RecordShap
         }
         seen |= bit;
     }
-    for (std::size_t index = 0; index < shape.fields.size(); ++index) {
-        if ((seen & (std::uint32_t{1} << index)) == 0) {
-            return err(missing_field_message(shape.fields[index]));
+    for (std::size_t index = 0; index < shape.fields().size(); ++index) {
+        if ((seen & (SeenFields{1} << index)) == 0) {
+            return err(missing_field_message(shape.fields()[index]));
         }
     }
     return {};

@@ -102,7 +102,7 @@ void PageBridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
     const std::string command = request->command;
     Invocation invocation{std::move(request->command), std::move(request->args), responder, app_, states_};
     if (!handler_ || !handler_(std::move(invocation))) {
-        responder->reject(plain_text_rejection("Command " + command + " not found"));
+        responder->reject(unknown_command_rejection(command));
     }
 }
 

@@ -112,6 +112,10 @@ std::string plain_text_rejection(std::string_view text) {
     return out;
 }
 
+std::string unknown_command_rejection(std::string_view command) {
+    return plain_text_rejection("Command " + std::string(command) + " not found");
+}
+
 std::string event_delivery_script(const std::vector<PageEvent>& events) {
     std::string script = "window.__shellDeliver&&window.__shellDeliver([";
     bool first = true;

@@ -42,8 +42,12 @@ Result<CallRequest, std::string> parse_call(std::string_view envelope_text);
 std::string encode_resolve(std::string_view json_text);
 std::string encode_reject(std::string_view json_text);
 
-// A plain-text rejection as JSON (a string), e.g. for "Command nope not found".
+// A plain-text rejection as JSON (a string), e.g. for "invalid call: not a text".
 std::string plain_text_rejection(std::string_view text);
+
+// The rejection of a call whose name the command handler did not take: "Command {} not found" with the name, as a
+// plain-text rejection.
+std::string unknown_command_rejection(std::string_view command);
 
 struct PageEvent {
     std::string name;

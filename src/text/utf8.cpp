@@ -72,6 +72,10 @@ DecodedCodePoint decode_utf8_at(std::string_view text, std::size_t position) {
 
 bool is_well_formed_utf8(std::string_view bytes) {
     for (std::size_t position = 0; position < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[position]) < 0x80) {
+            ++position;  // ASCII, the common case, without the decoder's call
+            continue;
+        }
         const auto decoded = decode_utf8_at(bytes, position);
         if (!decoded.well_formed) {
             return false;

@@ -1,6 +1,6 @@
 // UTF-8 encoding of one code point and decoding of one code point at a position, with ill-formed input
 // replaced by U+FFFD one maximal subpart at a time, the same for a whole text, and whether a text is UTF-8 at
-// all. Knows nothing of Unicode properties or escaping.
+// all. The one UTF-8 decoder of the program. Knows nothing of Unicode properties or escaping.
 #pragma once
 
 #include <cstddef>

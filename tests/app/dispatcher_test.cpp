@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -49,7 +51,9 @@ private:
 };
 
 struct Shell {
-    RecordingApp app{2};
+    // The application the calls see; a test may give one of its own.
+    std::unique_ptr<RecordingApp> recording = std::make_unique<RecordingApp>(2);
+    RecordingApp& app = *recording;
     std::shared_ptr<relvo::shell::StateRegistry> states = [] {
         auto registry = std::make_shared<relvo::shell::StateRegistry>();
         registry->manage(std::make_shared<relvo::serial::SerialState>());
@@ -78,6 +82,13 @@ struct Shell {
     }
 };
 
+// Memory runs out whenever a body asks for the data folder: a body that throws, as no body should.
+class AppOutOfMemory : public RecordingApp {
+public:
+    AppOutOfMemory() : RecordingApp(2) {}
+    relvo::Result<std::filesystem::path, std::string> app_data_dir() const override { throw std::bad_alloc(); }
+};
+
 const std::string NOT_CONNECTED = R"(reject {"code":"not_connected","message":"not connected"})";
 
 std::string rejection(const std::string& key, const std::string& command, const std::string& reason) {
@@ -93,15 +104,6 @@ TEST(DispatchCommand, OnlyTheExactNamesAreTaken) {
         EXPECT_FALSE(taken) << '"' << name << '"';
         EXPECT_EQ(responder->answer_count(), 0u) << '"' << name << '"';
     }
-}
-
-TEST(DispatchCommand, TheShellsRejectionOfAnUnknownName) {
-    Shell shell;
-    auto responder = std::make_shared<RecordingResponder>();
-    relvo::shell::Invocation invocation{"Ping", relvo::json::Value(relvo::json::Object{}), responder,
-                                        shell.app.handle(), shell.states};
-    relvo::app::reject_unknown_command(invocation);
-    EXPECT_EQ(responder->wait(), R"(reject "Command Ping not found")");
 }
 
 TEST(DispatchCommand, ArgumentsThatAreMissingOrIllShapedAreRejectedAsPlainText) {
@@ -177,6 +179,38 @@ TEST(DispatchCommand, ListPortsIsAnsweredBeforeDispatchReturns) {
     const auto answer = responder->wait(0ms);
     ASSERT_TRUE(answer);
     EXPECT_TRUE(answer->starts_with("resolve [")) << *answer;
+}
+
+// An exception from a body is a bug, yet it ends only its own call: the call is rejected with the internal error,
+// the same whether the body ran at once on the calling thread or as a task, and the next call is served.
+TEST(DispatchCommand, AnExceptionFromABodyRejectsOnlyItsCall) {
+    Shell shell{std::make_unique<AppOutOfMemory>()};
+    const auto internal = [](const std::string& command) {
+        const std::string message = "command " + command + " failed: std::bad_alloc";
+        return R"(reject {"code":"internal","message":")" + message + R"(","values":{"detail":")" + message + "\"}}";
+    };
+    struct Case {
+        std::string command;
+        std::string args;
+        bool at_once;
+    };
+    const std::vector<Case> cases = {
+        {"list_configs", "{}", true},
+        {"load_config", R"({"name":"a"})", true},
+        {"delete_config", R"({"name":"a"})", true},
+        {"export_config", R"({"name":"a"})", false},
+    };
+    for (const auto& c : cases) {
+        auto [taken, responder] = shell.call(c.command, c.args);
+        ASSERT_TRUE(taken) << c.command;
+        if (c.at_once) {
+            EXPECT_EQ(responder->answer_count(), 1u) << c.command << " was not answered before dispatch returned";
+        }
+        EXPECT_EQ(responder->wait(), internal(c.command));
+        std::this_thread::sleep_for(5ms);
+        EXPECT_EQ(responder->answer_count(), 1u) << c.command;
+    }
+    EXPECT_TRUE(shell.answer_of("list_presets").starts_with("resolve [{")) << "the next call is served";
 }
 
 TEST(DispatchCommand, TaskCommandsReturnAtOnceAndAnswerLater) {

@@ -20,15 +20,33 @@ import { simulator, startModule, stopModule } from './ui_steps.mjs';
 const LONG_STORED = `Long${'x'.repeat(200)}`;
 const LONG_NAME = `Halle${'y'.repeat(145)}`;
 const LANGUAGES = ['en', 'de'];
-const table = (language) => JSON.parse(readFileSync(new URL(`../../ui/src/lib/i18n/${language}.json`, import.meta.url), 'utf8'));
-const TEXTS = Object.fromEntries(LANGUAGES.map((language) => {
-  const { nav, dashboard, configs, protocol } = table(language);
-  return [language, { configs: nav.configs, connect: dashboard.connect, import: configs.import, delete: configs.delete,
-                      print: protocol.print, deleteConfirm: configs.delete_confirm, importExists: configs.import_name_exists }];
-}));
+const table = (language) =>
+  JSON.parse(readFileSync(new URL(`../../ui/src/lib/i18n/${language}.json`, import.meta.url), 'utf8'));
+const TEXTS = Object.fromEntries(
+  LANGUAGES.map((language) => {
+    const { nav, dashboard, configs, protocol } = table(language);
+    return [
+      language,
+      {
+        configs: nav.configs,
+        connect: dashboard.connect,
+        import: configs.import,
+        delete: configs.delete,
+        print: protocol.print,
+        deleteConfirm: configs.delete_confirm,
+        importExists: configs.import_name_exists
+      }
+    ];
+  })
+);
 
 const NULL_CHANNEL = { func: 'null', inputs: 0, t1: { value: 0, base: 's' }, t2: { value: 0, base: 's' }, negate: 0 };
-const MODULE_CONFIG = { version: 1, module_name: LONG_STORED, channels: Array(8).fill(NULL_CHANNEL), watchdog: { timeout_tenths: 0, outputs: 0 } };
+const MODULE_CONFIG = {
+  version: 1,
+  module_name: LONG_STORED,
+  channels: Array(8).fill(NULL_CHANNEL),
+  watchdog: { timeout_tenths: 0, outputs: 0 }
+};
 
 function userScript(port) {
   return `(() => {
@@ -120,15 +138,21 @@ let module;
 let program;
 let output = '';
 
-const said = () => output.split('\n').filter((line) => line.includes('e2e-long: ')).map((line) => line.slice(line.indexOf('e2e-long: ') + 10));
+const said = () =>
+  output
+    .split('\n')
+    .filter((line) => line.includes('e2e-long: '))
+    .map((line) => line.slice(line.indexOf('e2e-long: ') + 10));
 const progress = () => `\npage: ${said().join(' | ')}\nerrors: ${consoleErrorLines(output).join(' | ')}`;
 
 async function pageSays(line) {
   try {
-    await waitFor(() => said().includes(line) || consoleErrorLines(output).length > 0 || program.exitCode !== null,
-      { timeoutMs: 90000, what: `"${line}"` });
+    await waitFor(() => said().includes(line) || consoleErrorLines(output).length > 0 || program.exitCode !== null, {
+      timeoutMs: 90000,
+      what: `"${line}"`
+    });
   } catch (error) {
-    throw new Error(`${error.message}${progress()}`);
+    throw new Error(`${error.message}${progress()}`, { cause: error });
   }
   assert.ok(said().includes(line), `the page did not say "${line}"${progress()}`);
 }
@@ -137,21 +161,34 @@ async function pageSays(line) {
 function programWindows() {
   let ids = [];
   try {
-    ids = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Relvo Config$'], { encoding: 'utf8', timeout: 10000 })
-      .split('\n').filter(Boolean);
+    ids = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Relvo Config$'], {
+      encoding: 'utf8',
+      timeout: 10000
+    })
+      .split('\n')
+      .filter(Boolean);
   } catch {
     // none on the display
   }
-  const ask = (command, args) => execFileSync(command, args, { encoding: 'utf8', timeout: 10000, stdio: ['ignore', 'pipe', 'ignore'] });
+  const ask = (command, args) =>
+    execFileSync(command, args, { encoding: 'utf8', timeout: 10000, stdio: ['ignore', 'pipe', 'ignore'] });
   return ids.flatMap((id) => {
     try {
       const props = ask('xprop', ['-id', id, 'WM_TRANSIENT_FOR']);
       const info = ask('xwininfo', ['-id', id]);
       const number = (label) => Number(info.match(new RegExp(`${label}:\\s+(-?\\d+)`))[1]);
-      return [{ id: Number(id), owner: props.match(/window id # (0x[0-9a-f]+)/)?.[1] ?? null, left: number('Absolute upper-left X'),
-                top: number('Absolute upper-left Y'), width: number('Width'), height: number('Height') }];
+      return [
+        {
+          id: Number(id),
+          owner: props.match(/window id # (0x[0-9a-f]+)/)?.[1] ?? null,
+          left: number('Absolute upper-left X'),
+          top: number('Absolute upper-left Y'),
+          width: number('Width'),
+          height: number('Height')
+        }
+      ];
     } catch {
-      return [];  // a dialog just closed
+      return []; // a dialog just closed
     }
   });
 }
@@ -160,14 +197,25 @@ const answered = new Set();
 
 // Waits for the dialog, checks that it lies inside the program's window, takes its screenshot and answers it.
 async function answerDialog({ screenshot, keys, text }) {
-  const windows = await waitFor(() => { const found = programWindows(); return found.some((w) => w.owner !== null && !answered.has(w.id)) && found; },
-    { timeoutMs: 30000, what: 'a dialog' }).catch((error) => { throw new Error(`${error.message}${progress()}`); });
+  const windows = await waitFor(
+    () => {
+      const found = programWindows();
+      return found.some((w) => w.owner !== null && !answered.has(w.id)) && found;
+    },
+    { timeoutMs: 30000, what: 'a dialog' }
+  ).catch((error) => {
+    throw new Error(`${error.message}${progress()}`);
+  });
   const main = windows.find((w) => w.owner === null);
   const dialog = windows.find((w) => w.owner !== null && !answered.has(w.id));
-  assert.ok(dialog.left >= main.left && dialog.left + dialog.width <= main.left + main.width,
-    `${screenshot}: the dialog ${JSON.stringify(dialog)} reaches past the window ${JSON.stringify(main)}`);
-  await waitFor(() => Number(execFileSync('xdotool', ['getwindowfocus'], { encoding: 'utf8', timeout: 10000 })) === dialog.id,
-    { timeoutMs: 10000, what: 'the dialog to have the keyboard' });
+  assert.ok(
+    dialog.left >= main.left && dialog.left + dialog.width <= main.left + main.width,
+    `${screenshot}: the dialog ${JSON.stringify(dialog)} reaches past the window ${JSON.stringify(main)}`
+  );
+  await waitFor(
+    () => Number(execFileSync('xdotool', ['getwindowfocus'], { encoding: 'utf8', timeout: 10000 })) === dialog.id,
+    { timeoutMs: 10000, what: 'the dialog to have the keyboard' }
+  );
   mkdirSync(artifactsDir, { recursive: true });
   execFileSync('import', ['-window', 'root', join(artifactsDir, screenshot)], { timeout: 20000 });
   if (text !== undefined) execFileSync('xdotool', ['type', '--delay', '10', text], { timeout: 30000 });
@@ -183,8 +231,24 @@ before(async () => {
   module = await startModule();
   const script = join(folder, 'user.js');
   writeFileSync(script, userScript(module.port));
-  program = spawn(binary, ['--data-dir', dataDir, '--usb-port', module.port, '--page-script', script, '--print-to', pdf,
-                           '--dialog-answer', importFile, '--dialog-answer', importFile], { stdio: ['ignore', 'pipe', 'pipe'] });
+  program = spawn(
+    binary,
+    [
+      '--data-dir',
+      dataDir,
+      '--usb-port',
+      module.port,
+      '--page-script',
+      script,
+      '--print-to',
+      pdf,
+      '--dialog-answer',
+      importFile,
+      '--dialog-answer',
+      importFile
+    ],
+    { stdio: ['ignore', 'pipe', 'pipe'] }
+  );
   program.stdout.on('data', (chunk) => (output += chunk));
   program.stderr.on('data', (chunk) => (output += chunk));
 });
@@ -211,24 +275,44 @@ test('the delete question and the duplicate-name notice stay inside the window',
   assert.deepEqual(consoleErrorLines(output), []);
 });
 
-test('the printed report holds the long names whole, inside the page, at its usual size', { skip: !simulator }, async () => {
-  await pageSays('print requested');
-  await waitFor(() => existsSync(`${pdf}.done`) || program.exitCode !== null, { timeoutMs: 90000, what: 'the printed report' });
-  assert.equal(readFileSync(`${pdf}.done`, 'utf8'), 'finished\n');
-  mkdirSync(artifactsDir, { recursive: true });
-  execFileSync('pdftoppm', ['-png', '-r', '60', '-singlefile', pdf, join(artifactsDir, 'long-names-print-de')], { timeout: 20000 });
+test(
+  'the printed report holds the long names whole, inside the page, at its usual size',
+  { skip: !simulator },
+  async () => {
+    await pageSays('print requested');
+    await waitFor(() => existsSync(`${pdf}.done`) || program.exitCode !== null, {
+      timeoutMs: 90000,
+      what: 'the printed report'
+    });
+    assert.equal(readFileSync(`${pdf}.done`, 'utf8'), 'finished\n');
+    mkdirSync(artifactsDir, { recursive: true });
+    execFileSync('pdftoppm', ['-png', '-r', '60', '-singlefile', pdf, join(artifactsDir, 'long-names-print-de')], {
+      timeout: 20000
+    });
 
-  const squeezed = execFileSync('pdftotext', [pdf, '-'], { encoding: 'utf8', timeout: 20000 }).replace(/\s+/g, '');
-  for (const name of [LONG_STORED, LONG_NAME]) assert.ok(squeezed.includes(name), `${name} is not printed whole:\n${squeezed}`);
+    const squeezed = execFileSync('pdftotext', [pdf, '-'], { encoding: 'utf8', timeout: 20000 }).replace(/\s+/g, '');
+    for (const name of [LONG_STORED, LONG_NAME])
+      assert.ok(squeezed.includes(name), `${name} is not printed whole:\n${squeezed}`);
 
-  // Every word lies on its page, and the body text keeps its size: a line too wide for the paper would make
-  // the print shrink the whole report to fit.
-  const boxes = execFileSync('pdftotext', ['-bbox', pdf, '-'], { encoding: 'utf8', timeout: 20000 });
-  const pageWidth = Number(boxes.match(/<page width="([\d.]+)"/)[1]);
-  const words = [...boxes.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g)]
-    .map(([, xMin, yMin, xMax, yMax, text]) => ({ xMin: Number(xMin), xMax: Number(xMax), height: Number(yMax) - Number(yMin), text }));
-  assert.ok(words.length > 0, boxes);
-  for (const word of words) assert.ok(word.xMin >= 0 && word.xMax <= pageWidth, `"${word.text}" at ${word.xMin}..${word.xMax} of ${pageWidth}`);
-  const rowLabel = words.find((word) => word.text === 'O0');
-  assert.ok(rowLabel && rowLabel.height >= 7, `the channel table is printed ${rowLabel?.height} pt high`);
-});
+    // Every word lies on its page, and the body text keeps its size: a line too wide for the paper would make
+    // the print shrink the whole report to fit.
+    const boxes = execFileSync('pdftotext', ['-bbox', pdf, '-'], { encoding: 'utf8', timeout: 20000 });
+    const pageWidth = Number(boxes.match(/<page width="([\d.]+)"/)[1]);
+    const words = [
+      ...boxes.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g)
+    ].map(([, xMin, yMin, xMax, yMax, text]) => ({
+      xMin: Number(xMin),
+      xMax: Number(xMax),
+      height: Number(yMax) - Number(yMin),
+      text
+    }));
+    assert.ok(words.length > 0, boxes);
+    for (const word of words)
+      assert.ok(
+        word.xMin >= 0 && word.xMax <= pageWidth,
+        `"${word.text}" at ${word.xMin}..${word.xMax} of ${pageWidth}`
+      );
+    const rowLabel = words.find((word) => word.text === 'O0');
+    assert.ok(rowLabel && rowLabel.height >= 7, `the channel table is printed ${rowLabel?.height} pt high`);
+  }
+);

@@ -43,8 +43,12 @@ test('connects to a simulated module and passes its lines on as events', { skip:
     );
     const moduleEvents = events.map(([name]) => name).filter((name) => name.startsWith('module://'));
     assert.deepEqual(moduleEvents, [
-      'module://identity', 'module://version', 'module://serial', 'module://name',
-      ...Array(8).fill('module://channel'), 'module://watchdog'
+      'module://identity',
+      'module://version',
+      'module://serial',
+      'module://name',
+      ...Array(8).fill('module://channel'),
+      'module://watchdog'
     ]);
     // Every module event follows the line it came from.
     events.forEach(([name], index) => {
@@ -58,8 +62,10 @@ test('connects to a simulated module and passes its lines on as events', { skip:
 
     assert.deepEqual(await session.invoke('disconnect'), { ok: 'null' });
     await waitFor(
-      async () => (await session.execute('return window.e2eEvents')).some(
-        ([name, payload]) => name === 'serial://disconnected' && payload === module.port),
+      async () =>
+        (await session.execute('return window.e2eEvents')).some(
+          ([name, payload]) => name === 'serial://disconnected' && payload === module.port
+        ),
       { what: 'serial://disconnected' }
     );
     assert.deepEqual(await session.invoke('connected_port'), { ok: 'null' });

@@ -95,7 +95,11 @@ let output = '';
 let text = '';
 let info = '';
 
-const stepsSeen = () => output.split('\n').filter((line) => line.includes('e2e-print:')).map((line) => line.slice(line.indexOf('e2e-print:')));
+const stepsSeen = () =>
+  output
+    .split('\n')
+    .filter((line) => line.includes('e2e-print:'))
+    .map((line) => line.slice(line.indexOf('e2e-print:')));
 const consoleErrors = () => consoleErrorLines(output);
 
 before(async () => {
@@ -103,23 +107,37 @@ before(async () => {
   module = await startModule();
   const script = join(folder, 'user.js');
   writeFileSync(script, userScript(module.port));
-  program = spawn(binary, ['--data-dir', scratchDir('print-data'), '--usb-port', module.port, '--print-to', pdf,
-                           '--page-script', script], { stdio: ['ignore', 'pipe', 'pipe'] });
+  program = spawn(
+    binary,
+    ['--data-dir', scratchDir('print-data'), '--usb-port', module.port, '--print-to', pdf, '--page-script', script],
+    { stdio: ['ignore', 'pipe', 'pipe'] }
+  );
   program.stdout.on('data', (chunk) => (output += chunk));
   program.stderr.on('data', (chunk) => (output += chunk));
   // Ends early on a page error or the program's end.
   const ended = () => consoleErrors().length > 0 || program.exitCode !== null || program.signalCode !== null;
   try {
-    await waitFor(() => ended() || existsSync(`${pdf}.done`), { timeoutMs: 90000, intervalMs: 100, what: 'the printed report' });
-    if (!existsSync(`${pdf}.done`)) throw new Error(`no print: ${consoleErrors().join(' | ') || `the program ended (${program.exitCode ?? program.signalCode})`}`);
+    await waitFor(() => ended() || existsSync(`${pdf}.done`), {
+      timeoutMs: 90000,
+      intervalMs: 100,
+      what: 'the printed report'
+    });
+    if (!existsSync(`${pdf}.done`))
+      throw new Error(
+        `no print: ${consoleErrors().join(' | ') || `the program ended (${program.exitCode ?? program.signalCode})`}`
+      );
   } catch (error) {
-    throw new Error(`${error.message}\nsteps: ${stepsSeen().join(' | ')}\n--- program output ---\n${output}`);
+    throw new Error(`${error.message}\nsteps: ${stepsSeen().join(' | ')}\n--- program output ---\n${output}`, {
+      cause: error
+    });
   }
   assert.equal(readFileSync(`${pdf}.done`, 'utf8'), 'finished\n');
   info = execFileSync('pdfinfo', [pdf], { encoding: 'utf8', timeout: 20000 });
   text = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8', timeout: 20000 });
   mkdirSync(artifactsDir, { recursive: true });
-  execFileSync('pdftoppm', ['-png', '-r', '60', '-singlefile', pdf, join(artifactsDir, 'report-print-en')], { timeout: 20000 });
+  execFileSync('pdftoppm', ['-png', '-r', '60', '-singlefile', pdf, join(artifactsDir, 'report-print-en')], {
+    timeout: 20000
+  });
   writeFileSync(join(artifactsDir, 'report-print-en.txt'), text);
 });
 
@@ -134,7 +152,10 @@ after(async () => {
 test('the print is one or two A4 pages, and the page wrote no errors', { skip: !simulator }, () => {
   const pages = Number(info.match(/^Pages:\s+(\d+)/m)?.[1]);
   assert.ok(pages >= 1 && pages <= 2, info);
-  const [width, height] = info.match(/^Page size:\s+([\d.]+) x ([\d.]+) pts/m).slice(1).map(Number);
+  const [width, height] = info
+    .match(/^Page size:\s+([\d.]+) x ([\d.]+) pts/m)
+    .slice(1)
+    .map(Number);
   assert.ok(Math.abs(width - 595.3) < 1 && Math.abs(height - 841.9) < 1, info);
   assert.deepEqual(consoleErrors(), []);
 });
@@ -147,9 +168,23 @@ test('the printed report holds the module, its channels, the mapping and the wat
   // Headings and column heads are printed in capitals, spaced out (which breaks a word in the text).
   const up = (key) => key.toUpperCase();
   const squeezed = text.replace(/\s+/g, '');
-  const tableHead = [en.protocol.output, en.protocol.function, en.protocol.inputs, `${en.protocol.time} t1`, `${en.protocol.time} t2`].map(up).join(' ');
-  for (const heading of [up(en.protocol.channels), tableHead, up(en.protocol.drives_outputs), up(en.watchdog.title),
-                         up(en.watchdog.timeout), up(en.watchdog.assert_outputs)]) {
+  const tableHead = [
+    en.protocol.output,
+    en.protocol.function,
+    en.protocol.inputs,
+    `${en.protocol.time} t1`,
+    `${en.protocol.time} t2`
+  ]
+    .map(up)
+    .join(' ');
+  for (const heading of [
+    up(en.protocol.channels),
+    tableHead,
+    up(en.protocol.drives_outputs),
+    up(en.watchdog.title),
+    up(en.watchdog.timeout),
+    up(en.watchdog.assert_outputs)
+  ]) {
     assert.ok(squeezed.includes(heading.replace(/\s+/g, '')), `"${heading}" is missing from:\n${text}`);
   }
   // The module as it starts: every channel unused, no input drives an output, the watchdog off.
@@ -158,7 +193,10 @@ test('the printed report holds the module, its channels, the mapping and the wat
     assert.ok(lines.includes(`O${index} ${none} — — —`), `channel row O${index} is missing from:\n${text}`);
     assert.ok(lines.includes(`I${index} ${en.protocol.no_outputs}`), `mapping row I${index} is missing from:\n${text}`);
   }
-  assert.ok(lines.some((line) => line.startsWith(`${en.watchdog.disabled_suffix} —`)), `the watchdog values are missing from:\n${text}`);
+  assert.ok(
+    lines.some((line) => line.startsWith(`${en.watchdog.disabled_suffix} —`)),
+    `the watchdog values are missing from:\n${text}`
+  );
 });
 
 // What the page showed when Print was clicked, as the script logged it.

@@ -78,14 +78,22 @@ function userScript() {
 function programWindows() {
   let ids = [];
   try {
-    ids = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Relvo Config$'], { encoding: 'utf8', timeout: 10000 })
-      .split('\n').filter(Boolean).map(Number);
+    ids = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Relvo Config$'], {
+      encoding: 'utf8',
+      timeout: 10000
+    })
+      .split('\n')
+      .filter(Boolean)
+      .map(Number);
   } catch {
     // none on the display
   }
   return ids.map((id) => {
-    const props = execFileSync('xprop', ['-id', String(id), 'WM_TRANSIENT_FOR', '_NET_WM_WINDOW_TYPE', '_NET_WM_NAME'],
-      { encoding: 'utf8', timeout: 10000 });
+    const props = execFileSync(
+      'xprop',
+      ['-id', String(id), 'WM_TRANSIENT_FOR', '_NET_WM_WINDOW_TYPE', '_NET_WM_NAME'],
+      { encoding: 'utf8', timeout: 10000 }
+    );
     const owner = props.match(/WM_TRANSIENT_FOR\(WINDOW\): window id # (0x[0-9a-f]+)/);
     return {
       id,
@@ -102,17 +110,23 @@ const importFile = join(folder, 'imported.json');
 let program;
 let output = '';
 
-const said = () => output.split('\n').filter((line) => line.includes('e2e-dialog: ')).map((line) => line.slice(line.indexOf('e2e-dialog: ') + 12));
+const said = () =>
+  output
+    .split('\n')
+    .filter((line) => line.includes('e2e-dialog: '))
+    .map((line) => line.slice(line.indexOf('e2e-dialog: ') + 12));
 const progress = () => `\npage: ${said().join(' | ')}\nerrors: ${consoleErrorLines(output).join(' | ')}`;
 
 // Waits for the page to say `line` among what it said from line number `from` on; returns the number of the
 // line after it.
 async function pageSays(line, from = 0) {
   try {
-    await waitFor(() => said().slice(from).includes(line) || consoleErrorLines(output).length > 0 || program.exitCode !== null,
-      { timeoutMs: 60000, what: `"${line}"` });
+    await waitFor(
+      () => said().slice(from).includes(line) || consoleErrorLines(output).length > 0 || program.exitCode !== null,
+      { timeoutMs: 60000, what: `"${line}"` }
+    );
   } catch (error) {
-    throw new Error(`${error.message}${progress()}`);
+    throw new Error(`${error.message}${progress()}`, { cause: error });
   }
   const index = said().indexOf(line, from);
   assert.ok(index >= 0, `the page did not say "${line}"${progress()}`);
@@ -127,21 +141,30 @@ async function answerDialog({ keys, text, screenshot }) {
   let windows;
   const isNewDialog = (w) => w.owner !== null && !answered.has(w.id);
   try {
-    windows = await waitFor(() => { const found = programWindows(); return found.some(isNewDialog) && found; },
-      { timeoutMs: 20000, what: 'a dialog window' });
+    windows = await waitFor(
+      () => {
+        const found = programWindows();
+        return found.some(isNewDialog) && found;
+      },
+      { timeoutMs: 20000, what: 'a dialog window' }
+    );
   } catch (error) {
-    throw new Error(`${error.message}: ${JSON.stringify(programWindows())}${progress()}`);
+    throw new Error(`${error.message}: ${JSON.stringify(programWindows())}${progress()}`, { cause: error });
   }
   const main = windows.filter((w) => w.owner === null);
   const dialogs = windows.filter(isNewDialog);
   assert.equal(main.length, 1, JSON.stringify(windows));
   assert.equal(dialogs.length, 1, JSON.stringify(windows));
   const [dialog] = dialogs;
-  assert.deepEqual({ title: dialog.title, owner: dialog.owner, type: dialog.type },
-    { title: 'Relvo Config', owner: main[0].id, type: '_NET_WM_WINDOW_TYPE_DIALOG' });
+  assert.deepEqual(
+    { title: dialog.title, owner: dialog.owner, type: dialog.type },
+    { title: 'Relvo Config', owner: main[0].id, type: '_NET_WM_WINDOW_TYPE_DIALOG' }
+  );
   // The dialog has the keyboard as it opens: the keys below reach it with no click first.
-  await waitFor(() => Number(execFileSync('xdotool', ['getwindowfocus'], { encoding: 'utf8', timeout: 10000 })) === dialog.id,
-    { timeoutMs: 10000, what: 'the dialog to have the keyboard' });
+  await waitFor(
+    () => Number(execFileSync('xdotool', ['getwindowfocus'], { encoding: 'utf8', timeout: 10000 })) === dialog.id,
+    { timeoutMs: 10000, what: 'the dialog to have the keyboard' }
+  );
   if (screenshot) {
     mkdirSync(artifactsDir, { recursive: true });
     execFileSync('import', ['-window', 'root', join(artifactsDir, screenshot)], { timeout: 20000 });
@@ -159,9 +182,22 @@ before(() => {
   copyFileSync(storedFixture, join(dataDir, 'configs', 'Line A.json'));
   const script = join(folder, 'user.js');
   writeFileSync(script, userScript());
-  program = spawn(binary, ['--data-dir', dataDir, '--page-script', script,
-                           '--dialog-answer', importFile, '--dialog-answer', importFile, '--dialog-answer', importFile],
-                  { stdio: ['ignore', 'pipe', 'pipe'] });
+  program = spawn(
+    binary,
+    [
+      '--data-dir',
+      dataDir,
+      '--page-script',
+      script,
+      '--dialog-answer',
+      importFile,
+      '--dialog-answer',
+      importFile,
+      '--dialog-answer',
+      importFile
+    ],
+    { stdio: ['ignore', 'pipe', 'pipe'] }
+  );
   program.stdout.on('data', (chunk) => (output += chunk));
   program.stderr.on('data', (chunk) => (output += chunk));
 });
@@ -170,7 +206,7 @@ after(async () => {
   if (program) await stopProcess(program);
 });
 
-test('the page\'s dialogs are the window\'s own, and the page gets the answer of Enter or Escape', async () => {
+test("the page's dialogs are the window's own, and the page gets the answer of Enter or Escape", async () => {
   const deleteQuestion = JSON.stringify(en.configs.delete_confirm.replace('{name}', 'Line A'));
   const namePrompt = JSON.stringify(en.configs.import_name_prompt);
   const duplicate = JSON.stringify(en.configs.import_name_exists.replace('{name}', 'Line B'));

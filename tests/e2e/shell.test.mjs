@@ -30,11 +30,11 @@ test('starts with its window, answers through the bridge and exits with the sess
     assert.equal(windows.length, 1, `one window titled "Relvo Config": ${JSON.stringify(programWindows())}`);
     assert.equal(await session.execute('return location.href'), 'relvo://app/');
 
-
     assert.deepEqual(await session.invoke('connected_port'), { ok: 'null' });
     // The exact answer text: the page parses it and writes it back compact, key order kept.
     assert.deepEqual(await session.invoke('list_presets', { ignored: true }), {
-      ok: '[{"name":"default","label":"Default"},{"name":"all-direct","label":"All Direct"},' +
+      ok:
+        '[{"name":"default","label":"Default"},{"name":"all-direct","label":"All Direct"},' +
         '{"name":"timed-demo","label":"8 Down Demo"}]'
     });
     assert.deepEqual(await session.invoke('load_preset', { name: 'Default' }), {
@@ -42,7 +42,8 @@ test('starts with its window, answers through the bridge and exits with the sess
     });
     assert.deepEqual(await session.invoke('load_preset', {}), {
       rejected: JSON.stringify(
-        'invalid args `name` for command `load_preset`: command load_preset missing required key name')
+        'invalid args `name` for command `load_preset`: command load_preset missing required key name'
+      )
     });
     // Names outside the application's commands, the shell's own dialog operations among them, are unknown.
     for (const name of ['nope', 'Ping', 'ping ', '', 'plugin:dialog|message', 'plugin:opener|open_url']) {
@@ -78,13 +79,23 @@ test('hands outside links to the desktop default handler', async () => {
   mkdirSync(configHome, { recursive: true });
   writeFileSync(
     join(dataHome, 'applications', 'relvo-test-browser.desktop'),
-    ['[Desktop Entry]', 'Type=Application', 'Name=Test browser', `Exec=${recorder} %u`,
-     'MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;', ''].join('\n')
+    [
+      '[Desktop Entry]',
+      'Type=Application',
+      'Name=Test browser',
+      `Exec=${recorder} %u`,
+      'MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;',
+      ''
+    ].join('\n')
   );
   writeFileSync(
     join(configHome, 'mimeapps.list'),
-    ['[Default Applications]', 'x-scheme-handler/https=relvo-test-browser.desktop',
-     'x-scheme-handler/mailto=relvo-test-browser.desktop', ''].join('\n')
+    [
+      '[Default Applications]',
+      'x-scheme-handler/https=relvo-test-browser.desktop',
+      'x-scheme-handler/mailto=relvo-test-browser.desktop',
+      ''
+    ].join('\n')
   );
 
   const session = await startSession({ args: ['--data-dir', scratchDir('links')] });
@@ -115,7 +126,7 @@ test('hands outside links to the desktop default handler', async () => {
   }
 });
 
-test('keeps the page\'s local storage across restarts', async () => {
+test("keeps the page's local storage across restarts", async () => {
   const dataDir = scratchDir('storage');
   const first = await startSession({ args: ['--data-dir', dataDir] });
   try {
@@ -140,7 +151,8 @@ test('unknown paths show the error page inside the layout, and files under a wro
   const session = await startSession({ args: ['--data-dir', scratchDir('paths')] });
   try {
     await waitForPage(session);
-    const shown = () => session.execute(`return {
+    const shown = () =>
+      session.execute(`return {
       path: location.pathname,
       layout: !!document.querySelector('.app-sidebar nav'),
       error: [...document.querySelectorAll('main h2, main h2 + p')].map((e) => e.textContent.trim()).join(' '),
@@ -159,28 +171,43 @@ test('unknown paths show the error page inside the layout, and files under a wro
     ];
     // A navigation while a page still loads its scripts cuts that load short (an error in the console): each
     // navigation waits until the page before it has rendered.
-    await waitFor(async () => { const now = await shown(); return now.layout && now.dashboard; },
-      { timeoutMs: 20000, what: 'the dashboard' });
+    await waitFor(
+      async () => {
+        const now = await shown();
+        return now.layout && now.dashboard;
+      },
+      { timeoutMs: 20000, what: 'the dashboard' }
+    );
     for (const c of cases) {
       await session.command('POST', '/url', { url: c.url });
       let last;
       try {
-        await waitFor(async () => {
-          last = await shown();
-          if (!last.layout) return false;
-          return c.error ? last.error === '404 Not Found' : last.path === c.path && last[c.page];
-        }, { timeoutMs: 15000, what: c.url });
+        await waitFor(
+          async () => {
+            last = await shown();
+            if (!last.layout) return false;
+            return c.error ? last.error === '404 Not Found' : last.path === c.path && last[c.page];
+          },
+          { timeoutMs: 15000, what: c.url }
+        );
       } catch {
         assert.fail(`${c.url}: ${JSON.stringify(last)}`);
       }
     }
 
-    const fetched = (url) => session.executeAsync(
-      `const done = arguments[arguments.length - 1];
+    const fetched = (url) =>
+      session.executeAsync(
+        `const done = arguments[arguments.length - 1];
        fetch(arguments[0]).then(async (r) => done([r.status, (await r.text()).includes('<html') ? 'html' : 'no html']),
-                                (e) => done(String(e)));`, [url]);
-    for (const url of ['relvo://app/foo/_app/version.json', 'relvo://app/channels/_app/version.json',
-                       'relvo://app/foo/favicon.png', 'relvo://app/_app/immutable/entry/none.js']) {
+                                (e) => done(String(e)));`,
+        [url]
+      );
+    for (const url of [
+      'relvo://app/foo/_app/version.json',
+      'relvo://app/channels/_app/version.json',
+      'relvo://app/foo/favicon.png',
+      'relvo://app/_app/immutable/entry/none.js'
+    ]) {
       assert.deepEqual(await fetched(url), [404, 'no html'], url);
     }
     assert.deepEqual(await fetched('relvo://app/_app/version.json'), [200, 'no html']);

@@ -62,7 +62,10 @@ function germanLocaleFolder() {
   if (!existsSync('/usr/share/i18n/locales/de_DE')) return null;
   const folder = scratchDir('locale');
   try {
-    execFileSync('localedef', ['-i', 'de_DE', '-f', 'UTF-8', join(folder, 'de_DE.UTF-8')], { stdio: 'ignore', timeout: 60000 });
+    execFileSync('localedef', ['-i', 'de_DE', '-f', 'UTF-8', join(folder, 'de_DE.UTF-8')], {
+      stdio: 'ignore',
+      timeout: 60000
+    });
   } catch {
     return null;
   }
@@ -75,8 +78,11 @@ test('a first start in a German web view shows German', async (t) => {
     t.skip('no German locale can be made here');
     return;
   }
-  const { session, page } = await openProgram(['--data-dir', scratchDir('german')],
-    { LOCPATH: locales, LANG: 'de_DE.UTF-8', LC_ALL: 'de_DE.UTF-8' });
+  const { session, page } = await openProgram(['--data-dir', scratchDir('german')], {
+    LOCPATH: locales,
+    LANG: 'de_DE.UTF-8',
+    LC_ALL: 'de_DE.UTF-8'
+  });
   try {
     assert.equal(await session.execute('return navigator.language'), 'de-DE');
     assert.equal(await session.execute("return document.querySelector('#language-select').value"), 'de');
@@ -88,102 +94,135 @@ test('a first start in a German web view shows German', async (t) => {
   }
 });
 
-test('connects, shows the module, writes its name, disconnects, and notices an unplugged module', { skip: !simulator }, async () => {
-  const module = await startModule();
-  const { session, page } = await openProgram(['--data-dir', scratchDir('dashboard'), '--usb-port', module.port]);
-  try {
-    await page.waitUntil(
-      async () => (await session.execute('return [...document.querySelectorAll("#port-select option")].map((o) => o.value)')).includes(module.port),
-      'the simulated port in the list'
-    );
-    assert.ok((await page.texts('#port-select option')).includes(`${module.port} — Simulated module`));
-    for (const entry of NEEDS_MODULE) {
-      assert.equal(await session.execute(
-        `return [...document.querySelectorAll('.app-sidebar nav a')].find((a) => a.textContent.trim() === arguments[0])?.getAttribute('aria-disabled')`,
-        [entry]), 'true', `${entry} while disconnected`);
-    }
-    await session.screenshot('dashboard-connect-en.png');
-    await page.language('de');
-    await page.waitText('[data-testid=connect-view] h2', 'Verbinden');
-    await session.screenshot('dashboard-connect-de.png');
-    await page.language('en');
+test(
+  'connects, shows the module, writes its name, disconnects, and notices an unplugged module',
+  { skip: !simulator },
+  async () => {
+    const module = await startModule();
+    const { session, page } = await openProgram(['--data-dir', scratchDir('dashboard'), '--usb-port', module.port]);
+    try {
+      await page.waitUntil(
+        async () =>
+          (
+            await session.execute('return [...document.querySelectorAll("#port-select option")].map((o) => o.value)')
+          ).includes(module.port),
+        'the simulated port in the list'
+      );
+      assert.ok((await page.texts('#port-select option')).includes(`${module.port} — Simulated module`));
+      for (const entry of NEEDS_MODULE) {
+        assert.equal(
+          await session.execute(
+            `return [...document.querySelectorAll('.app-sidebar nav a')].find((a) => a.textContent.trim() === arguments[0])?.getAttribute('aria-disabled')`,
+            [entry]
+          ),
+          'true',
+          `${entry} while disconnected`
+        );
+      }
+      await session.screenshot('dashboard-connect-en.png');
+      await page.language('de');
+      await page.waitText('[data-testid=connect-view] h2', 'Verbinden');
+      await session.screenshot('dashboard-connect-de.png');
+      await page.language('en');
 
-    const recorder = await page.recordLines();
-    await page.choose('#port-select', module.port);
-    await page.click('[data-testid=connect-view] button', 'Connect');
-    await page.waitText('[data-testid=module-heading]', 'E8RB');
-    await page.waitText('[data-testid=serial-text]', 'BC:9A:78:56:34:12');
-    await page.waitText('[data-testid=firmware-text]', 'v2.07');
-    await page.waitUntil(async () => (await session.execute("return document.querySelector('#module-name').value")) === 'Halle 3', 'the name');
-    await page.waitUntil(async () => (await page.textOf('[data-testid=connection-block]'))?.startsWith(module.port), 'the port in the sidebar');
-    for (const entry of NEEDS_MODULE) {
-      assert.equal(await session.execute(
-        `return [...document.querySelectorAll('.app-sidebar nav a')].find((a) => a.textContent.trim() === arguments[0])?.getAttribute('aria-disabled')`,
-        [entry]), null, `${entry} while connected`);
-    }
-    // The module reports no input or output set: every cell is grey. Then the module's inputs and outputs
-    // change, and it reports them: exactly the set bits light up.
-    const litCells = () =>
-      session.execute(`return [...document.querySelectorAll('[data-testid^=cell-]')].filter((c) => c.dataset.lit === 'true').map((c) => c.dataset.testid)`);
-    assert.equal(await session.execute(`return document.querySelectorAll('[data-testid^=cell-]').length`), 16);
-    assert.deepEqual(await litCells(), []);
-    for (const [command, lit] of [
-      ['inputs 5', ['cell-I0', 'cell-I2']],
-      ['outputs 130', ['cell-I0', 'cell-I2', 'cell-O1', 'cell-O7']],
-      ['inputs 136', ['cell-I3', 'cell-I7', 'cell-O1', 'cell-O7']],
-      ['outputs 0', ['cell-I3', 'cell-I7']]
-    ]) {
-      await module.command(command);
-      await page.waitUntil(async () => (await litCells()).join() === lit.join(), `lit cells ${lit.join(' ')} after "${command}"`);
-    }
+      const recorder = await page.recordLines();
+      await page.choose('#port-select', module.port);
+      await page.click('[data-testid=connect-view] button', 'Connect');
+      await page.waitText('[data-testid=module-heading]', 'E8RB');
+      await page.waitText('[data-testid=serial-text]', 'BC:9A:78:56:34:12');
+      await page.waitText('[data-testid=firmware-text]', 'v2.07');
+      await page.waitUntil(
+        async () => (await session.execute("return document.querySelector('#module-name').value")) === 'Halle 3',
+        'the name'
+      );
+      await page.waitUntil(
+        async () => (await page.textOf('[data-testid=connection-block]'))?.startsWith(module.port),
+        'the port in the sidebar'
+      );
+      for (const entry of NEEDS_MODULE) {
+        assert.equal(
+          await session.execute(
+            `return [...document.querySelectorAll('.app-sidebar nav a')].find((a) => a.textContent.trim() === arguments[0])?.getAttribute('aria-disabled')`,
+            [entry]
+          ),
+          null,
+          `${entry} while connected`
+        );
+      }
+      // The module reports no input or output set: every cell is grey. Then the module's inputs and outputs
+      // change, and it reports them: exactly the set bits light up.
+      const litCells = () =>
+        session.execute(
+          `return [...document.querySelectorAll('[data-testid^=cell-]')].filter((c) => c.dataset.lit === 'true').map((c) => c.dataset.testid)`
+        );
+      assert.equal(await session.execute(`return document.querySelectorAll('[data-testid^=cell-]').length`), 16);
+      assert.deepEqual(await litCells(), []);
+      for (const [command, lit] of [
+        ['inputs 5', ['cell-I0', 'cell-I2']],
+        ['outputs 130', ['cell-I0', 'cell-I2', 'cell-O1', 'cell-O7']],
+        ['inputs 136', ['cell-I3', 'cell-I7', 'cell-O1', 'cell-O7']],
+        ['outputs 0', ['cell-I3', 'cell-I7']]
+      ]) {
+        await module.command(command);
+        await page.waitUntil(
+          async () => (await litCells()).join() === lit.join(),
+          `lit cells ${lit.join(' ')} after "${command}"`
+        );
+      }
 
-    await session.screenshot('dashboard-module-en.png');
-    await page.language('de');
-    await page.waitText('[data-testid=module-view] dt', 'Seriennummer');
-    await session.screenshot('dashboard-module-de.png');
-    await page.language('en');
+      await session.screenshot('dashboard-module-en.png');
+      await page.language('de');
+      await page.waitText('[data-testid=module-view] dt', 'Seriennummer');
+      await session.screenshot('dashboard-module-de.png');
+      await page.language('en');
 
-    // The new name goes to the module, which reports it back.
-    await recorder.clear();
-    await page.type('#module-name', 'Presse 7');
-    // "Saved" shows for a short while only: an observer notes it, however slow the polling is.
-    await session.execute(`
+      // The new name goes to the module, which reports it back.
+      await recorder.clear();
+      await page.type('#module-name', 'Presse 7');
+      // "Saved" shows for a short while only: an observer notes it, however slow the polling is.
+      await session.execute(`
       window.e2eSawSaved = false;
       const card = document.querySelector('[data-testid=module-view]');
       new MutationObserver(() => {
         if ([...card.querySelectorAll('span')].some((s) => s.textContent.trim() === 'Saved')) e2eSawSaved = true;
       }).observe(card, { subtree: true, childList: true, characterData: true });`);
-    await page.click('[data-testid=module-view] button', 'Write');
-    await page.waitUntil(() => session.execute('return window.e2eSawSaved'), '"Saved"');
-    const lines = await page.waitUntil(async () => {
-      const seen = (await recorder.lines()).map((line) => (typeof line === 'string' ? line : JSON.stringify(line)));
-      return seen.some((line) => line.includes('NPresse 7')) && seen;
-    }, 'the module to report the new name');
-    assert.deepEqual(lines.filter((line) => /^"?N/.test(line)).length, 1, lines.join(' | '));
-    assert.equal(await session.execute("return document.querySelector('#module-name').value"), 'Presse 7');
-    assert.equal(await page.exists('[data-testid=module-view] button', 'Discard'), false);
+      await page.click('[data-testid=module-view] button', 'Write');
+      await page.waitUntil(() => session.execute('return window.e2eSawSaved'), '"Saved"');
+      const lines = await page.waitUntil(async () => {
+        const seen = (await recorder.lines()).map((line) => (typeof line === 'string' ? line : JSON.stringify(line)));
+        return seen.some((line) => line.includes('NPresse 7')) && seen;
+      }, 'the module to report the new name');
+      assert.deepEqual(lines.filter((line) => /^"?N/.test(line)).length, 1, lines.join(' | '));
+      assert.equal(await session.execute("return document.querySelector('#module-name').value"), 'Presse 7');
+      assert.equal(await page.exists('[data-testid=module-view] button', 'Discard'), false);
 
-    // Disconnect: back to the connect view at "/".
-    await page.click('a', 'Channels');
-    await page.waitUntil(async () => (await page.path()).startsWith('/channels'), 'the channels page');
-    await page.click('[data-testid=connection-block] button', 'Disconnect');
-    await page.waitUntil(async () => (await page.path()) === '/', 'the way back to "/"');
-    await page.waitText('[data-testid=connection-block]', 'Disconnected');
-    assert.equal(await page.exists('[data-testid=connect-view]'), true);
+      // Disconnect: back to the connect view at "/".
+      await page.click('a', 'Channels');
+      await page.waitUntil(async () => (await page.path()).startsWith('/channels'), 'the channels page');
+      await page.click('[data-testid=connection-block] button', 'Disconnect');
+      await page.waitUntil(async () => (await page.path()) === '/', 'the way back to "/"');
+      await page.waitText('[data-testid=connection-block]', 'Disconnected');
+      assert.equal(await page.exists('[data-testid=connect-view]'), true);
 
-    // Unplugged: the module goes away while connected.
-    await page.connectTo(module.port);
-    await page.openPage('Watchdog', '/watchdog');
-    await stopModule(module, 'SIGKILL');
-    await page.waitText('[data-testid=connection-block]', 'Disconnected');
-    for (const entry of NEEDS_MODULE) {
-      assert.equal(await session.execute(
-        `return [...document.querySelectorAll('.app-sidebar nav a')].find((a) => a.textContent.trim() === arguments[0])?.getAttribute('aria-disabled')`,
-        [entry]), 'true', `${entry} after unplugging`);
+      // Unplugged: the module goes away while connected.
+      await page.connectTo(module.port);
+      await page.openPage('Watchdog', '/watchdog');
+      await stopModule(module, 'SIGKILL');
+      await page.waitText('[data-testid=connection-block]', 'Disconnected');
+      for (const entry of NEEDS_MODULE) {
+        assert.equal(
+          await session.execute(
+            `return [...document.querySelectorAll('.app-sidebar nav a')].find((a) => a.textContent.trim() === arguments[0])?.getAttribute('aria-disabled')`,
+            [entry]
+          ),
+          'true',
+          `${entry} after unplugging`
+        );
+      }
+      assert.deepEqual(consoleErrors(session), []);
+    } finally {
+      await session.end();
+      await stopModule(module);
     }
-    assert.deepEqual(consoleErrors(session), []);
-  } finally {
-    await session.end();
-    await stopModule(module);
   }
-});
+);

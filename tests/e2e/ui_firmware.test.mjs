@@ -27,8 +27,16 @@ before(async () => {
   writeFileSync(hexFile, HEX_LINES.join('\r\n') + '\r\n');
   module = await startModule();
   session = await startSession({
-    args: ['--data-dir', scratchDir('firmware-data'), '--usb-port', module.port,
-           '--dialog-answer', hexFile, '--dialog-answer', hexFile]
+    args: [
+      '--data-dir',
+      scratchDir('firmware-data'),
+      '--usb-port',
+      module.port,
+      '--dialog-answer',
+      hexFile,
+      '--dialog-answer',
+      hexFile
+    ]
   });
   await waitForPage(session);
   page = pageSteps(session);
@@ -49,58 +57,72 @@ async function watchStatus() {
 }
 const statusTexts = () => session.execute('e2eStatusObserver.disconnect(); return e2eStatus');
 
-test('an upload goes through the boot loader to the done block, and Reconnect leads back', { skip: !simulator }, async () => {
-  await page.connectTo(module.port);
-  await module.command('boot-loader 3');
-  // The German table is loaded now: a switch whose table is still loading (slower than the loading delay on a
-  // busy machine) shows the loading screen and builds the page afresh, which would lose the done block below.
-  await page.language('de');
-  await page.language('en');
-  await page.openPage('Firmware', '/firmware');
-  await watchStatus();
-  const progress = await page.recordEvents('flash://progress');
-  await page.click('button', 'Flash firmware…');
-  await page.waitUntil(() => page.exists('[data-testid=flash-done]'), 'the done block', 30000);
-  assert.equal(await page.textOf('[data-testid=flash-done] p'), 'Done — module is rebooting.');
-  // One progress event per acknowledged line; the status line shows them as fast as the page draws.
-  assert.deepEqual(await progress.events(), [1, 2, 3, 4].map((current) => ({ current, total: 4 })));
-  const shown = await statusTexts();
-  assert.equal(shown[0], 'Searching for bootloader…');
-  assert.equal(shown.at(-1), 'Line 4 of 4');
-  const lines = shown.slice(1).map((text) => Number(/^Line (\d) of 4$/.exec(text)?.[1]));
-  assert.ok(lines.every((line, i) => line > 0 && (i === 0 || line > lines[i - 1])), shown.join(' | '));
-  // The boot loader took every line of the file unchanged, after ignoring three probes.
-  assert.deepEqual((await module.command('records')).split(' '), HEX_LINES);
-  // Three probes ignored, the fourth answered (a busy machine may let that answer come after the probe's
-  // 100 ms wait, and one more probe follow).
-  assert.ok(Number(await module.command('probes')) >= 4);
-  assert.equal(await page.exists('[role=alert]'), false);
-  await session.screenshot('page-firmware-done-en.png');
-  await page.language('de');
-  await page.waitText('[data-testid=flash-done] button', 'Neu verbinden');
-  await session.screenshot('page-firmware-done-de.png');
-  await page.language('en');
+test(
+  'an upload goes through the boot loader to the done block, and Reconnect leads back',
+  { skip: !simulator },
+  async () => {
+    await page.connectTo(module.port);
+    await module.command('boot-loader 3');
+    // The German table is loaded now: a switch whose table is still loading (slower than the loading delay on a
+    // busy machine) shows the loading screen and builds the page afresh, which would lose the done block below.
+    await page.language('de');
+    await page.language('en');
+    await page.openPage('Firmware', '/firmware');
+    await watchStatus();
+    const progress = await page.recordEvents('flash://progress');
+    await page.click('button', 'Flash firmware…');
+    await page.waitUntil(() => page.exists('[data-testid=flash-done]'), 'the done block', 30000);
+    assert.equal(await page.textOf('[data-testid=flash-done] p'), 'Done — module is rebooting.');
+    // One progress event per acknowledged line; the status line shows them as fast as the page draws.
+    assert.deepEqual(
+      await progress.events(),
+      [1, 2, 3, 4].map((current) => ({ current, total: 4 }))
+    );
+    const shown = await statusTexts();
+    assert.equal(shown[0], 'Searching for bootloader…');
+    assert.equal(shown.at(-1), 'Line 4 of 4');
+    const lines = shown.slice(1).map((text) => Number(/^Line (\d) of 4$/.exec(text)?.[1]));
+    assert.ok(
+      lines.every((line, i) => line > 0 && (i === 0 || line > lines[i - 1])),
+      shown.join(' | ')
+    );
+    // The boot loader took every line of the file unchanged, after ignoring three probes.
+    assert.deepEqual((await module.command('records')).split(' '), HEX_LINES);
+    // Three probes ignored, the fourth answered (a busy machine may let that answer come after the probe's
+    // 100 ms wait, and one more probe follow).
+    assert.ok(Number(await module.command('probes')) >= 4);
+    assert.equal(await page.exists('[role=alert]'), false);
+    await session.screenshot('page-firmware-done-en.png');
+    await page.language('de');
+    await page.waitText('[data-testid=flash-done] button', 'Neu verbinden');
+    await session.screenshot('page-firmware-done-de.png');
+    await page.language('en');
 
-  await page.click('[data-testid=flash-done] button', 'Reconnect');
-  await page.waitUntil(async () => (await page.path()) === '/', 'the module page');
-  await page.waitText('[data-testid=connection-block]', 'Disconnected');
-  await page.connectTo(module.port);  // the module has left its boot loader and answers again
-});
+    await page.click('[data-testid=flash-done] button', 'Reconnect');
+    await page.waitUntil(async () => (await page.path()) === '/', 'the module page');
+    await page.waitText('[data-testid=connection-block]', 'Disconnected');
+    await page.connectTo(module.port); // the module has left its boot loader and answers again
+  }
+);
 
-test('an upload cancelled while the boot loader is searched for ends with the notice', { skip: !simulator }, async () => {
-  await module.command('boot-loader never');
-  await page.openPage('Firmware', '/firmware');
-  await page.click('button', 'Flash firmware…');
-  await page.waitText('[data-testid=flash-status]', 'Searching for bootloader…');
-  // Cancel once the upload is probing (a cancel before the upload has started its search is not seen).
-  await page.waitUntil(async () => Number(await module.command('probes')) >= 2, 'probes from the program');
-  await page.click('[data-testid=flash-running] button', 'Cancel');
-  await page.waitText('[role=alert]', 'Firmware flash cancelled.');
-  assert.equal(await page.exists('[data-testid=flash-running]'), false);
-  assert.equal(await page.exists('[data-testid=flash-done]'), false);
-  assert.deepEqual(await module.command('records'), '');
-  // The upload has closed the port: the user connects again.
-  await page.waitText('[data-testid=connection-block]', 'Disconnected');
-  await page.click('.app-sidebar nav a', 'Module');
-  await page.connectTo(module.port);
-});
+test(
+  'an upload cancelled while the boot loader is searched for ends with the notice',
+  { skip: !simulator },
+  async () => {
+    await module.command('boot-loader never');
+    await page.openPage('Firmware', '/firmware');
+    await page.click('button', 'Flash firmware…');
+    await page.waitText('[data-testid=flash-status]', 'Searching for bootloader…');
+    // Cancel once the upload is probing (a cancel before the upload has started its search is not seen).
+    await page.waitUntil(async () => Number(await module.command('probes')) >= 2, 'probes from the program');
+    await page.click('[data-testid=flash-running] button', 'Cancel');
+    await page.waitText('[role=alert]', 'Firmware flash cancelled.');
+    assert.equal(await page.exists('[data-testid=flash-running]'), false);
+    assert.equal(await page.exists('[data-testid=flash-done]'), false);
+    assert.deepEqual(await module.command('records'), '');
+    // The upload has closed the port: the user connects again.
+    await page.waitText('[data-testid=connection-block]', 'Disconnected');
+    await page.click('.app-sidebar nav a', 'Module');
+    await page.connectTo(module.port);
+  }
+);

@@ -13,14 +13,38 @@ const BASES = ['ms', 's', 'min', 'h'];
 // Module B's channels as images [func, inputs, t1 value, t1 base, t2 value, t2 base, reserved, negate], and the
 // report's row of each (output, function, inputs, t1, t2).
 const B_CHANNELS = [
-  [[1, 0x01, 0, 1, 0, 1, 0, 0], ['O0', 'Direct', 'I0', '—', '—']],
-  [[2, 0x02, 5, 1, 0, 1, 0, 0], ['O1', 'Turn-on delay', 'I1', '5 s', '—']],
-  [[4, 0x0c, 3, 0, 7, 0, 0, 0x08], ['O2', 'Blink (pulse / pause)', 'I2, ¬I3', '300 ms', '700 ms']],
-  [[3, 0x08, 2, 2, 0, 1, 0, 0], ['O3', 'Turn-off delay', 'I3', '2 min', '—']],
-  [[5, 0x10, 1, 1, 4, 1, 0, 0], ['O4', 'Period (pulse / period)', 'I4', '1 s', '4 s']],
-  [[6, 0x20, 9, 1, 0, 1, 0, 0], ['O5', 'On-pulse', 'I5', '9 s', '—']],
-  [[7, 0x40, 1, 3, 0, 1, 0, 0], ['O6', 'Off-pulse', 'I6', '1 h', '—']],
-  [[8, 0x80, 0, 1, 0, 1, 0, 0], ['O7', 'Remote / cross', 'I7', '—', '—']]
+  [
+    [1, 0x01, 0, 1, 0, 1, 0, 0],
+    ['O0', 'Direct', 'I0', '—', '—']
+  ],
+  [
+    [2, 0x02, 5, 1, 0, 1, 0, 0],
+    ['O1', 'Turn-on delay', 'I1', '5 s', '—']
+  ],
+  [
+    [4, 0x0c, 3, 0, 7, 0, 0, 0x08],
+    ['O2', 'Blink (pulse / pause)', 'I2, ¬I3', '300 ms', '700 ms']
+  ],
+  [
+    [3, 0x08, 2, 2, 0, 1, 0, 0],
+    ['O3', 'Turn-off delay', 'I3', '2 min', '—']
+  ],
+  [
+    [5, 0x10, 1, 1, 4, 1, 0, 0],
+    ['O4', 'Period (pulse / period)', 'I4', '1 s', '4 s']
+  ],
+  [
+    [6, 0x20, 9, 1, 0, 1, 0, 0],
+    ['O5', 'On-pulse', 'I5', '9 s', '—']
+  ],
+  [
+    [7, 0x40, 1, 3, 0, 1, 0, 0],
+    ['O6', 'Off-pulse', 'I6', '1 h', '—']
+  ],
+  [
+    [8, 0x80, 0, 1, 0, 1, 0, 0],
+    ['O7', 'Remote / cross', 'I7', '—', '—']
+  ]
 ];
 
 const channelOf = ([func, inputs, t1, t1Base, t2, t2Base, , negate]) => ({
@@ -51,7 +75,7 @@ before(async () => {
   progress = await page.recordEvents('module://write-progress');
   disconnected = await page.recordEvents('serial://disconnected');
   await page.connectTo(moduleA.port);
-  await session.command('POST', '/timeouts', { script: 35000 });  // the write and the switch run in one script
+  await session.command('POST', '/timeouts', { script: 35000 }); // the write and the switch run in one script
 });
 
 after(async () => {
@@ -130,10 +154,14 @@ const writeThenSwitchTo = (port) =>
 
 async function openChannels() {
   await page.openPage('Channels', '/channels');
-  await page.waitUntil(async () => {
-    const shown = await cards();
-    return shown.length === 8 && !shown[0].locked;
-  }, 'the eight cards, unlocked', 30000);
+  await page.waitUntil(
+    async () => {
+      const shown = await cards();
+      return shown.length === 8 && !shown[0].locked;
+    },
+    'the eight cards, unlocked',
+    30000
+  );
 }
 
 // How many times the switch is tried: on a machine too busy to switch within the module's reboot pause, the
@@ -147,12 +175,17 @@ test('a write that ends after a switch to another module commits nothing onto it
     await openChannels();
     // Channel 2 gets input 0; so do 3 and 4, so that the page is on the dashboard, idle, when the module restarts.
     for (const index of CHANGED) await page.click(`[data-testid=input-${index}-0]`);
-    await page.waitUntil(async () => (await cards()).filter((card) => card.dirty).length === CHANGED.length, 'the changed channels dirty');
+    await page.waitUntil(
+      async () => (await cards()).filter((card) => card.dirty).length === CHANGED.length,
+      'the changed channels dirty'
+    );
     await progress.clear();
     await disconnected.clear();
     switched = await writeThenSwitchTo(moduleB.port);
     assert.equal(switched.error, undefined);
-    t.diagnostic(`attempt ${attempt}: Disconnect to connected to B in ${switched.ms} ms, A's write ${switched.writeEnded ? 'had ended' : 'still ran'}`);
+    t.diagnostic(
+      `attempt ${attempt}: Disconnect to connected to B in ${switched.ms} ms, A's write ${switched.writeEnded ? 'had ended' : 'still ran'}`
+    );
     if (!switched.writeEnded) break;
     await page.click('[data-testid=connection-block] button', 'Disconnect');
     await page.connectTo(moduleA.port);
@@ -160,7 +193,11 @@ test('a write that ends after a switch to another module commits nothing onto it
   assert.equal(switched.writeEnded, false, `B was never connected while A's write still ran (${ATTEMPTS} attempts)`);
 
   // A's write ends on B's link; then B's cards show B, all clean.
-  await page.waitUntil(async () => (await progress.events()).some((event) => event.kind === 'done'), "A's write to end", 30000);
+  await page.waitUntil(
+    async () => (await progress.events()).some((event) => event.kind === 'done'),
+    "A's write to end",
+    30000
+  );
   await openChannels();
   const shown = await cards();
   assert.deepEqual(
@@ -172,15 +209,24 @@ test('a write that ends after a switch to another module commits nothing onto it
   const receivedA = (await moduleA.command('received').then(JSON.parse)).map((line) => line.slice(0, 2));
   const written = [...CHANGED.map((index) => `z${index}`), 'X'];
   assert.deepEqual(receivedA.slice(-written.length), written);
-  assert.ok(receivedA.every((line) => line === 'Q' || written.includes(line)), JSON.stringify(receivedA));
+  assert.ok(
+    receivedA.every((line) => line === 'Q' || written.includes(line)),
+    JSON.stringify(receivedA)
+  );
   assert.deepEqual([...new Set(JSON.parse(await moduleB.command('received')))], ['Q']);
 
   // The report describes B as B holds it.
   await page.openPage('Module', '/');
   await page.click('button', 'Protocol');
-  await page.waitUntil(async () => (await page.texts('[data-testid=report-channels] tbody tr')).length === 8, 'the report');
+  await page.waitUntil(
+    async () => (await page.texts('[data-testid=report-channels] tbody tr')).length === 8,
+    'the report'
+  );
   const rows = await session.execute(
     `return [...document.querySelectorAll('[data-testid=report-channels] tbody tr')].map((row) => [...row.children].map((cell) => cell.textContent.trim()))`
   );
-  assert.deepEqual(rows, B_CHANNELS.map(([, row]) => row));
+  assert.deepEqual(
+    rows,
+    B_CHANNELS.map(([, row]) => row)
+  );
 });

@@ -18,15 +18,34 @@ const TOO_LONG = `Long${'x'.repeat(296)}`;
 const LONG_WORD = 'E8RB' + 'y'.repeat(146);
 const LANGUAGES = ['en', 'de'];
 const TEXTS = {
-  en: { connect: 'Connect', module: 'Module', configs: 'Configurations', save: 'Save', protocol: 'Protocol',
-        internal: 'Internal error: ', couldNotConnect: 'Could not connect: Could not open ' },
-  de: { connect: 'Verbinden', module: 'Modul', configs: 'Konfigurationen', save: 'Speichern', protocol: 'Protokoll',
-        internal: 'Interner Fehler: ', couldNotConnect: 'Verbindung fehlgeschlagen: Konnte ' }
+  en: {
+    connect: 'Connect',
+    module: 'Module',
+    configs: 'Configurations',
+    save: 'Save',
+    protocol: 'Protocol',
+    internal: 'Internal error: ',
+    couldNotConnect: 'Could not connect: Could not open '
+  },
+  de: {
+    connect: 'Verbinden',
+    module: 'Modul',
+    configs: 'Konfigurationen',
+    save: 'Speichern',
+    protocol: 'Protokoll',
+    internal: 'Interner Fehler: ',
+    couldNotConnect: 'Verbindung fehlgeschlagen: Konnte '
+  }
 };
 
 // The module as the simulated one starts: every channel unused, the watchdog off. Stored so, it matches.
 const NULL_CHANNEL = { func: 'null', inputs: 0, t1: { value: 0, base: 's' }, t2: { value: 0, base: 's' }, negate: 0 };
-const MODULE_CONFIG = { version: 1, module_name: 'Halle 3', channels: Array(8).fill(NULL_CHANNEL), watchdog: { timeout_tenths: 0, outputs: 0 } };
+const MODULE_CONFIG = {
+  version: 1,
+  module_name: 'Halle 3',
+  channels: Array(8).fill(NULL_CHANNEL),
+  watchdog: { timeout_tenths: 0, outputs: 0 }
+};
 
 const folder = scratchDir('long-names');
 const dataDir = join(folder, 'data');
@@ -42,7 +61,10 @@ before(async () => {
   if (!simulator) return;
   mkdirSync(join(dataDir, 'configs'), { recursive: true });
   for (const name of [LONG_STORED, 'Line 1']) {
-    writeFileSync(join(dataDir, 'configs', `${name}.json`), JSON.stringify({ ...MODULE_CONFIG, module_name: name }, null, 2));
+    writeFileSync(
+      join(dataDir, 'configs', `${name}.json`),
+      JSON.stringify({ ...MODULE_CONFIG, module_name: name }, null, 2)
+    );
   }
   module = await startModule();
   symlinkSync(module.port, longPort);
@@ -126,9 +148,14 @@ async function assertBannerHolds(prefix, where) {
     return { banner: [b.left, b.top, b.right, b.bottom], text: [t.left, t.top, t.right, t.bottom], innerWidth };`);
   const [left, top, right, bottom] = placed.banner;
   const [textLeft, textTop, textRight, textBottom] = placed.text;
-  assert.ok(left >= 0 && right <= placed.innerWidth, `${where}: the banner ${JSON.stringify(placed)} leaves the window`);
-  assert.ok(textLeft >= left && textRight <= right && textTop >= top && textBottom <= bottom,
-    `${where}: the banner's text ${JSON.stringify(placed)} runs out of the banner`);
+  assert.ok(
+    left >= 0 && right <= placed.innerWidth,
+    `${where}: the banner ${JSON.stringify(placed)} leaves the window`
+  );
+  assert.ok(
+    textLeft >= left && textRight <= right && textTop >= top && textBottom <= bottom,
+    `${where}: the banner's text ${JSON.stringify(placed)} runs out of the banner`
+  );
 }
 
 async function inLanguage(language) {
@@ -144,63 +171,84 @@ test('the port list and a failed connect with long port paths', { skip: !simulat
     await page.waitUntil(async () => (await page.texts('#port-select option')).length === 2, 'the two ports');
     await page.choose('#port-select', missingPort);
     // The drop-down cuts the chosen port's text at its edge; its tooltip holds the whole text.
-    await page.waitUntil(async () => (await page.attribute('#port-select', 'title')) === `${missingPort} — Simulated module`,
-      'the tooltip of the chosen port');
+    await page.waitUntil(
+      async () => (await page.attribute('#port-select', 'title')) === `${missingPort} — Simulated module`,
+      'the tooltip of the chosen port'
+    );
     await assertFits(`${language}: the port list`);
     await session.screenshot(`long-names-ports-${language}.png`);
 
     await page.click('[data-testid=connect-view] button', texts.connect);
-    await page.waitUntil(async () => (await page.textOf('[data-testid=connect-view] [role=alert]'))?.startsWith(`${texts.couldNotConnect}${missingPort}`),
-      'the notice of the failed connect');
+    await page.waitUntil(
+      async () =>
+        (await page.textOf('[data-testid=connect-view] [role=alert]'))?.startsWith(
+          `${texts.couldNotConnect}${missingPort}`
+        ),
+      'the notice of the failed connect'
+    );
     await assertFits(`${language}: the failed connect`);
     await session.screenshot(`long-names-connect-failed-${language}.png`);
   }
 });
 
-test('a module whose model, firmware and name are long, connected through a long port path', { skip: !simulator }, async () => {
-  await inLanguage('en');
-  await page.openPage('Module', '/');
-  await page.connectTo(longPort);
-  await module.command(`line UA${LONG_WORD}`);
-  await module.command(`line V${LONG_WORD}`);
-  await module.command(`line N${LONG_WORD}`);
-  await page.waitText('[data-testid=module-heading]', `${LONG_WORD}A`);
-  await page.waitText('[data-testid=firmware-text]', `v${LONG_WORD}`);
-  // The sidebar cuts the port's path with an ellipsis; its tooltip holds the whole path.
-  const port = '[data-testid=connection-block] .font-mono';
-  await page.waitText(port, longPort);
-  assert.equal(await page.attribute(port, 'title'), longPort);
-  for (const language of LANGUAGES) {
-    await inLanguage(language);
-    await assertFits(`${language}: the module card`);
-    await session.screenshot(`long-names-module-${language}.png`);
+test(
+  'a module whose model, firmware and name are long, connected through a long port path',
+  { skip: !simulator },
+  async () => {
+    await inLanguage('en');
+    await page.openPage('Module', '/');
+    await page.connectTo(longPort);
+    await module.command(`line UA${LONG_WORD}`);
+    await module.command(`line V${LONG_WORD}`);
+    await module.command(`line N${LONG_WORD}`);
+    await page.waitText('[data-testid=module-heading]', `${LONG_WORD}A`);
+    await page.waitText('[data-testid=firmware-text]', `v${LONG_WORD}`);
+    // The sidebar cuts the port's path with an ellipsis; its tooltip holds the whole path.
+    const port = '[data-testid=connection-block] .font-mono';
+    await page.waitText(port, longPort);
+    assert.equal(await page.attribute(port, 'title'), longPort);
+    for (const language of LANGUAGES) {
+      await inLanguage(language);
+      await assertFits(`${language}: the module card`);
+      await session.screenshot(`long-names-module-${language}.png`);
+    }
   }
-});
+);
 
-test('a long stored name, and a save under a 300-character name that the store refuses', { skip: !simulator }, async () => {
-  for (const language of LANGUAGES) {
-    const texts = await inLanguage(language);
-    await page.openPage(texts.configs, '/configs');
-    await page.waitUntil(async () => (await page.texts('[data-testid=stored-row] td:first-child')).includes(LONG_STORED), 'the long stored name');
-    await assertFits(`${language}: the stored list`);
-    // The wrapped name keeps clear of the Saved column.
-    const gap = await session.execute(`
+test(
+  'a long stored name, and a save under a 300-character name that the store refuses',
+  { skip: !simulator },
+  async () => {
+    for (const language of LANGUAGES) {
+      const texts = await inLanguage(language);
+      await page.openPage(texts.configs, '/configs');
+      await page.waitUntil(
+        async () => (await page.texts('[data-testid=stored-row] td:first-child')).includes(LONG_STORED),
+        'the long stored name'
+      );
+      await assertFits(`${language}: the stored list`);
+      // The wrapped name keeps clear of the Saved column.
+      const gap = await session.execute(
+        `
       const row = [...document.querySelectorAll('[data-testid=stored-row]')].find((r) => r.querySelector('td').textContent.trim() === arguments[0]);
       const [name, saved] = row.querySelectorAll('td');
       const range = document.createRange();
       range.selectNodeContents(name);
-      return saved.getBoundingClientRect().left - Math.max(...[...range.getClientRects()].map((line) => line.right));`, [LONG_STORED]);
-    assert.ok(gap >= 8, `${language}: the long name comes within ${gap} px of the Saved column`);
+      return saved.getBoundingClientRect().left - Math.max(...[...range.getClientRects()].map((line) => line.right));`,
+        [LONG_STORED]
+      );
+      assert.ok(gap >= 8, `${language}: the long name comes within ${gap} px of the Saved column`);
 
-    await page.waitUntil(() => page.exists('[data-testid=save-card] input'), 'the save field');
-    await page.type('[data-testid=save-card] input', TOO_LONG);
-    await page.click('[data-testid=save-card] button', texts.save);
-    await assertBannerHolds(texts.internal, `${language}: the failed save`);
-    assert.match(await page.textOf('.app-toast'), new RegExp(`${TOO_LONG}\\.json: .+ \\(os error 36\\)$`));
-    await assertFits(`${language}: the failed save`);
-    await session.screenshot(`long-names-configs-${language}.png`);
+      await page.waitUntil(() => page.exists('[data-testid=save-card] input'), 'the save field');
+      await page.type('[data-testid=save-card] input', TOO_LONG);
+      await page.click('[data-testid=save-card] button', texts.save);
+      await assertBannerHolds(texts.internal, `${language}: the failed save`);
+      assert.match(await page.textOf('.app-toast'), new RegExp(`${TOO_LONG}\\.json: .+ \\(os error 36\\)$`));
+      await assertFits(`${language}: the failed save`);
+      await session.screenshot(`long-names-configs-${language}.png`);
+    }
   }
-});
+);
 
 test('the report names a long matching configuration and the long model and name', { skip: !simulator }, async () => {
   for (const language of LANGUAGES) {
@@ -208,10 +256,17 @@ test('the report names a long matching configuration and the long model and name
     await page.openPage(texts.module, '/');
     await page.click('button', texts.protocol);
     await page.waitUntil(async () => (await page.path()).startsWith('/protocol'), 'the report');
-    await page.waitUntil(async () => (await page.textOf('[data-testid=report-configuration] .protocol-value'))?.includes(LONG_STORED),
-      'the long matching name');
+    await page.waitUntil(
+      async () => (await page.textOf('[data-testid=report-configuration] .protocol-value'))?.includes(LONG_STORED),
+      'the long matching name'
+    );
     // A new identity line leaves the serial number at zero until the module sends it again.
-    assert.deepEqual(await page.texts('[data-testid=report-header] dd'), [`${LONG_WORD}A`, '00:00:00:00:00:00', `v${LONG_WORD}`, LONG_WORD]);
+    assert.deepEqual(await page.texts('[data-testid=report-header] dd'), [
+      `${LONG_WORD}A`,
+      '00:00:00:00:00:00',
+      `v${LONG_WORD}`,
+      LONG_WORD
+    ]);
     await assertFits(`${language}: the report`);
     await session.screenshot(`long-names-protocol-${language}.png`);
   }

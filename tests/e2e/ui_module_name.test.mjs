@@ -25,7 +25,7 @@ test('a name with an umlaut reads back as it was written', { skip: !simulator },
     const offersDiscard = () => page.exists('[data-testid=module-view] button', 'Discard');
 
     await page.connectTo(module.port);
-    await page.waitUntil(async () => (await fieldValue()) === 'Halle 3', 'the module\'s name');
+    await page.waitUntil(async () => (await fieldValue()) === 'Halle 3', "the module's name");
     const names = await page.recordEvents('module://name');
     const lines = await page.recordLines();
 
@@ -45,7 +45,10 @@ test('a name with an umlaut reads back as it was written', { skip: !simulator },
 
     await page.click('button', 'Protocol');
     await page.waitUntil(async () => (await page.path()).startsWith('/protocol'), 'the report');
-    await page.waitUntil(async () => (await page.texts('[data-testid=report-header] dd'))[3] === NAME, 'the name in the report');
+    await page.waitUntil(
+      async () => (await page.texts('[data-testid=report-header] dd'))[3] === NAME,
+      'the name in the report'
+    );
 
     // The next connection asks the module again: the name it holds is the one written.
     await page.openPage('Module', '/');

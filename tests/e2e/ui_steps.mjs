@@ -12,7 +12,7 @@ export const simulator = process.env.RELVO_SIM_MODULE;
 // and returns what the answer adds to "ok <command>".
 export async function startModule() {
   const child = spawn(simulator, [], { stdio: ['pipe', 'pipe', 'inherit'] });
-  child.stdin.on('error', () => {});  // the module may be gone already (an unplugged adapter)
+  child.stdin.on('error', () => {}); // the module may be gone already (an unplugged adapter)
   let text = '';
   child.stdout.on('data', (chunk) => (text += chunk));
   await waitFor(() => text.includes('\n'), { what: 'the simulated module', timeoutMs: 10000 });
@@ -68,7 +68,10 @@ export function pageSteps(session) {
     attribute: (css, name) =>
       session.execute(`return document.querySelector(arguments[0])?.getAttribute(arguments[1]) ?? null`, [css, name]),
     texts: (css) =>
-      session.execute(`return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent.trim().replace(/\\s+/g, ' '))`, [css]),
+      session.execute(
+        `return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent.trim().replace(/\\s+/g, ' '))`,
+        [css]
+      ),
     path: () => session.execute('return location.pathname'),
 
     // Clicks the element once it is there and enabled.
@@ -88,10 +91,13 @@ export function pageSteps(session) {
     // Clicks on a later turn of the page, so that a dialog the click opens does not hold this command. Only the
     // wait for the element repeats; the click is scheduled once (an answer lost to the opened dialog is fine).
     async clickLater(css, label = null) {
-      await waitFor(async () => (await session.execute(`${finder} return !!el && !el.disabled;`, [css, label])) || undefined, {
-        timeoutMs: 15000,
-        what: `${css} ${label ?? ''} to be enabled`
-      });
+      await waitFor(
+        async () => (await session.execute(`${finder} return !!el && !el.disabled;`, [css, label])) || undefined,
+        {
+          timeoutMs: 15000,
+          what: `${css} ${label ?? ''} to be enabled`
+        }
+      );
       try {
         await session.execute(`${finder} setTimeout(() => el.click(), 20); return true;`, [css, label]);
       } catch (error) {
@@ -156,7 +162,10 @@ export function pageSteps(session) {
 
     // Connects to the simulated module on the dashboard and waits for its card.
     async connectTo(port) {
-      await steps.waitUntil(async () => (await steps.texts('#port-select option')).some((text) => text.startsWith(port)), 'the port list');
+      await steps.waitUntil(
+        async () => (await steps.texts('#port-select option')).some((text) => text.startsWith(port)),
+        'the port list'
+      );
       await steps.choose('#port-select', port);
       await steps.click('[data-testid=connect-view] button', 'Connect');
       await steps.waitText('[data-testid=module-heading]', 'E8RB');
@@ -177,22 +186,28 @@ export function pageSteps(session) {
     // Where the first element matching `css` is, against the window's inner size; null while there is none.
     // `uncovered`: the element itself (or one inside it) is what the window shows at its centre.
     placement: (css) =>
-      session.execute(`
+      session.execute(
+        `
         const el = document.querySelector(arguments[0]);
         if (!el) return null;
         const r = el.getBoundingClientRect();
         const atCentre = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
         return { top: r.top, bottom: r.bottom, left: r.left, right: r.right,
                  innerWidth: window.innerWidth, innerHeight: window.innerHeight,
-                 uncovered: !!atCentre && el.contains(atCentre) };`, [css]),
+                 uncovered: !!atCentre && el.contains(atCentre) };`,
+        [css]
+      ),
 
     // Starts collecting the payloads of one event as the page receives them; `events()` returns them so far.
     async recordEvents(name) {
-      await session.executeAsync(`
+      await session.executeAsync(
+        `
         const [name, done] = [arguments[0], arguments[arguments.length - 1]];
         window.e2eEvents ??= {};
         window.e2eEvents[name] = [];
-        window.__shell.listen(name, (payload) => e2eEvents[name].push(payload)).then(() => done(true));`, [name]);
+        window.__shell.listen(name, (payload) => e2eEvents[name].push(payload)).then(() => done(true));`,
+        [name]
+      );
       return {
         events: () => session.execute('return window.e2eEvents[arguments[0]]', [name]),
         clear: () => session.execute('window.e2eEvents[arguments[0]] = []', [name])

@@ -74,13 +74,19 @@ test('the letter O and the digit 0 of the output labels are told apart', { skip:
   assertToldApart(await letterAndDigitWidths('section span'), 'under the monitor cells');
 
   await page.openPage('Watchdog', '/watchdog');
-  await page.waitUntil(async () => (await letterAndDigitWidths('[data-testid=watchdog-outputs] button')).length === 8, 'the toggles');
+  await page.waitUntil(
+    async () => (await letterAndDigitWidths('[data-testid=watchdog-outputs] button')).length === 8,
+    'the toggles'
+  );
   await session.screenshot('type-watchdog-toggles.png');
   assertToldApart(await letterAndDigitWidths('[data-testid=watchdog-outputs] button'), 'on the watchdog toggles');
 
   await page.openPage('Module', '/');
   await page.click('button', 'Protocol');
-  await page.waitUntil(async () => (await letterAndDigitWidths('[data-testid=report-channels] td')).length === 8, 'the report');
+  await page.waitUntil(
+    async () => (await letterAndDigitWidths('[data-testid=report-channels] td')).length === 8,
+    'the report'
+  );
   await session.screenshot('type-report.png');
   assertToldApart(await letterAndDigitWidths('[data-testid=report-channels] td'), 'in the report');
 });

@@ -89,18 +89,24 @@ async function askModule() {
     const watchdogs = await watchdogEvents.events();
     return channels.length >= 8 && watchdogs.length >= 1 && { channels, watchdog: watchdogs[0] };
   }, "the module's answer to the query");
-  return { channels: [0, 1, 2, 3, 4, 5, 6, 7].map((index) => seen.channels.find((event) => event.index === index).channel), watchdog: seen.watchdog };
+  return {
+    channels: [0, 1, 2, 3, 4, 5, 6, 7].map((index) => seen.channels.find((event) => event.index === index).channel),
+    watchdog: seen.watchdog
+  };
 }
 
 // The page's state while the write runs: the write button's label, which header buttons can be pressed,
 // and whether the editor can be changed.
 const editorState = (writeButton, controls) =>
-  session.execute(`
+  session.execute(
+    `
     const header = (label) => [...document.querySelectorAll('.app-header button')].find((b) => b.textContent.trim() === label);
     const write = document.querySelector(arguments[0]);
     const controls = [...document.querySelectorAll(arguments[1])];
     return { label: write.textContent.trim(), writeEnabled: !write.disabled, discardEnabled: !header('Discard').disabled,
-             unlockedControls: controls.filter((c) => !c.disabled).length };`, [writeButton, controls]);
+             unlockedControls: controls.filter((c) => !c.disabled).length };`,
+    [writeButton, controls]
+  );
 const CARD_CONTROLS = '[data-testid^=channel-] > div > select, [data-testid^=input-]';
 const WATCHDOG_CONTROLS = '#watchdog-timeout';
 
@@ -108,7 +114,10 @@ const locked = (label) => ({ label, writeEnabled: false, discardEnabled: false, 
 
 async function openChannels() {
   await page.openPage('Channels', '/channels');
-  await page.waitUntil(async () => (await session.execute(`return document.querySelectorAll('[data-testid^=channel-]').length`)) === 8, 'the eight cards');
+  await page.waitUntil(
+    async () => (await session.execute(`return document.querySelectorAll('[data-testid^=channel-]').length`)) === 8,
+    'the eight cards'
+  );
 }
 
 async function openWatchdog() {
@@ -119,113 +128,158 @@ async function openWatchdog() {
 // Loads the preset labelled `label` on the configurations page; the page then opens the channels.
 async function loadPreset(label) {
   await page.openPage('Configurations', '/configs');
-  await page.waitUntil(async () => (await page.texts('[data-testid=preset-row] td:first-child')).includes(label), 'the presets');
+  await page.waitUntil(
+    async () => (await page.texts('[data-testid=preset-row] td:first-child')).includes(label),
+    'the presets'
+  );
   await session.execute(`for (const row of document.querySelectorAll('[data-testid=preset-row]'))
     row.dataset.e2eLabel = row.querySelector('td').textContent.trim();`);
   await page.click(`[data-testid=preset-row][data-e2e-label="${label}"] button`);
   await page.waitUntil(async () => (await page.path()).startsWith('/channels'), 'the channels page');
-  await page.waitUntil(async () => (await session.execute(`return document.querySelectorAll('[data-testid^=channel-]').length`)) === 8, 'the eight cards');
+  await page.waitUntil(
+    async () => (await session.execute(`return document.querySelectorAll('[data-testid^=channel-]').length`)) === 8,
+    'the eight cards'
+  );
 }
 
 async function channelWriteEnded() {
   await page.waitUntil(
-    async () => (await progress.events()).some((event) => event.kind === 'done') && (await page.textOf(WRITE_CHANNELS)) === 'Write & reboot',
-    'the channel write to end', 30000);
+    async () =>
+      (await progress.events()).some((event) => event.kind === 'done') &&
+      (await page.textOf(WRITE_CHANNELS)) === 'Write & reboot',
+    'the channel write to end',
+    30000
+  );
 }
 
 // A card is dirty exactly when what it shows differs from what the module holds.
 function assertDirtyMeansDiffers(shown, held) {
   shown.forEach(({ dirty, channel }, index) => {
     const differs = !isDeepStrictEqual(channel, held[index]);
-    assert.equal(dirty, differs, `card ${index} shows ${JSON.stringify(channel)} ${dirty ? 'dirty' : 'clean'}; the module holds ${JSON.stringify(held[index])}`);
+    assert.equal(
+      dirty,
+      differs,
+      `card ${index} shows ${JSON.stringify(channel)} ${dirty ? 'dirty' : 'clean'}; the module holds ${JSON.stringify(held[index])}`
+    );
   });
 }
 
-test('a preset loaded while "Write & reboot" runs stays dirty; the report shows what the module holds', { skip: !simulator }, async () => {
-  await openChannels();
-  await page.choose('[data-testid=channel-2] select', 'direct');
-  await page.waitUntil(async () => (await cards()).map((card) => card.dirty).join() === [false, false, true, false, false, false, false, false].join(), 'channel 2 dirty');
-  await progress.clear();
-
-  let during;
-  await whileModuleHolds(async () => {
-    await page.click(WRITE_CHANNELS);
-    await page.waitText(WRITE_CHANNELS, 'Writing channel 2…');
-    await loadPreset('8 Down Demo');
-    await page.waitText(WRITE_CHANNELS, 'Writing channel 2…');
-    during = await editorState(WRITE_CHANNELS, CARD_CONTROLS);
-  });
-  await channelWriteEnded();
-
-  const shown = await cards();
-  const held = await askModule();
-  // The module took channel 2 only; the editor holds the preset, dirty wherever it differs from the module.
-  assert.deepEqual(held.channels.map((channel) => channel.func), ['null', 'null', 'direct', 'null', 'null', 'null', 'null', 'null']);
-  assert.deepEqual(shown.map((card) => card.channel.func), Array(8).fill('period'));
-  assertDirtyMeansDiffers(shown, held.channels);
-  assert.deepEqual(during, locked('Writing channel 2…'), 'the page opened by the load while the write ran');
-  assert.deepEqual(await progress.events(), [{ kind: 'writing', index: 2 }, { kind: 'rebooting' }, { kind: 'done' }]);
-
-  // The report describes the module: channel 2 direct, the rest unused, and not the preset.
-  await page.openPage('Module', '/');
-  await page.click('button', 'Protocol');
-  await page.waitUntil(async () => (await page.texts('[data-testid=report-channels] tbody tr')).length === 8, 'the report');
-  const functions = await session.execute(`return [...document.querySelectorAll('[data-testid=report-channels] tbody tr')].map((row) => row.children[1].textContent.trim())`);
-  assert.deepEqual(functions, ['None', 'None', 'Direct', 'None', 'None', 'None', 'None', 'None']);
-  assert.ok(!((await page.textOf('[data-testid=report-configuration]')) ?? '').includes('8 Down Demo'));
-});
-
-test('back on the channel page during a write: locked, one write, and a clean card is what the module holds', { skip: !simulator }, async () => {
-  await openChannels();
-  await page.click('.app-header button', 'Discard');
-  await page.waitUntil(async () => !(await cards()).some((card) => card.dirty), 'the preset discarded');
-  await page.click('[data-testid=input-0-1]');
-  await page.waitUntil(async () => (await cards())[0].dirty, 'channel 0 dirty');
-  await progress.clear();
-
-  let during;
-  await whileModuleHolds(async () => {
-    await page.click(WRITE_CHANNELS);
-    await page.waitText(WRITE_CHANNELS, 'Writing channel 0…');
-    await openWatchdog();
+test(
+  'a preset loaded while "Write & reboot" runs stays dirty; the report shows what the module holds',
+  { skip: !simulator },
+  async () => {
     await openChannels();
-    during = await editorState(WRITE_CHANNELS, CARD_CONTROLS);
-    // What the user tries now: a change of channel 3, which this write does not carry.
-    await session.execute(`document.querySelector('[data-testid=input-3-0]').click()`);
-  });
-  await channelWriteEnded();
+    await page.choose('[data-testid=channel-2] select', 'direct');
+    await page.waitUntil(
+      async () =>
+        (await cards()).map((card) => card.dirty).join() ===
+        [false, false, true, false, false, false, false, false].join(),
+      'channel 2 dirty'
+    );
+    await progress.clear();
 
-  const shown = await cards();
-  const held = await askModule();
-  assertDirtyMeansDiffers(shown, held.channels);
-  assert.equal(held.channels[0].inputs, 0b10);
-  assert.deepEqual(during, locked('Writing channel 0…'), 'the page entered again while the write ran');
-  assert.deepEqual(await progress.events(), [{ kind: 'writing', index: 0 }, { kind: 'rebooting' }, { kind: 'done' }]);
-});
+    let during;
+    await whileModuleHolds(async () => {
+      await page.click(WRITE_CHANNELS);
+      await page.waitText(WRITE_CHANNELS, 'Writing channel 2…');
+      await loadPreset('8 Down Demo');
+      await page.waitText(WRITE_CHANNELS, 'Writing channel 2…');
+      during = await editorState(WRITE_CHANNELS, CARD_CONTROLS);
+    });
+    await channelWriteEnded();
 
-test('the watchdog: locked while its write runs, and a preset loaded meanwhile stays dirty', { skip: !simulator }, async () => {
-  await openWatchdog();
-  await page.type('#watchdog-timeout', '3.3', 'change');
-  await page.waitUntil(async () => (await watchdogCard()).dirty, 'the dirty watchdog');
-  await watchdogEvents.clear();
+    const shown = await cards();
+    const held = await askModule();
+    // The module took channel 2 only; the editor holds the preset, dirty wherever it differs from the module.
+    assert.deepEqual(
+      held.channels.map((channel) => channel.func),
+      ['null', 'null', 'direct', 'null', 'null', 'null', 'null', 'null']
+    );
+    assert.deepEqual(
+      shown.map((card) => card.channel.func),
+      Array(8).fill('period')
+    );
+    assertDirtyMeansDiffers(shown, held.channels);
+    assert.deepEqual(during, locked('Writing channel 2…'), 'the page opened by the load while the write ran');
+    assert.deepEqual(await progress.events(), [{ kind: 'writing', index: 2 }, { kind: 'rebooting' }, { kind: 'done' }]);
 
-  let during;
-  await whileModuleHolds(async () => {
-    await page.click(WRITE_WATCHDOG);
-    await page.waitText(WRITE_WATCHDOG, 'Writing…');
+    // The report describes the module: channel 2 direct, the rest unused, and not the preset.
+    await page.openPage('Module', '/');
+    await page.click('button', 'Protocol');
+    await page.waitUntil(
+      async () => (await page.texts('[data-testid=report-channels] tbody tr')).length === 8,
+      'the report'
+    );
+    const functions = await session.execute(
+      `return [...document.querySelectorAll('[data-testid=report-channels] tbody tr')].map((row) => row.children[1].textContent.trim())`
+    );
+    assert.deepEqual(functions, ['None', 'None', 'Direct', 'None', 'None', 'None', 'None', 'None']);
+    assert.ok(!((await page.textOf('[data-testid=report-configuration]')) ?? '').includes('8 Down Demo'));
+  }
+);
+
+test(
+  'back on the channel page during a write: locked, one write, and a clean card is what the module holds',
+  { skip: !simulator },
+  async () => {
     await openChannels();
-    await openWatchdog();
-    during = await editorState(WRITE_WATCHDOG, WATCHDOG_CONTROLS);
-    await loadPreset('8 Down Demo');  // its watchdog is off: 0 s, no outputs
-    await openWatchdog();
-  });
-  // The module confirms the 3.5 s it took; the write has ended once the button reads "Write" again.
-  await page.waitUntil(async () => (await watchdogEvents.events()).some((event) => event.timeout_tenths === 35), 'the module to confirm the watchdog');
-  await page.waitText(WRITE_WATCHDOG, 'Write', 30000);
+    await page.click('.app-header button', 'Discard');
+    await page.waitUntil(async () => !(await cards()).some((card) => card.dirty), 'the preset discarded');
+    await page.click('[data-testid=input-0-1]');
+    await page.waitUntil(async () => (await cards())[0].dirty, 'channel 0 dirty');
+    await progress.clear();
 
-  const shown = await watchdogCard();
-  const held = await askModule();
-  assert.deepEqual(held.watchdog, { timeout_tenths: 35, outputs: 0 });
-  assert.deepEqual(shown, { dirty: true, watchdog: { timeout_tenths: 0, outputs: 0 } });
-  assert.deepEqual(during, locked('Writing…'), 'the page entered again while the write ran');
-});
+    let during;
+    await whileModuleHolds(async () => {
+      await page.click(WRITE_CHANNELS);
+      await page.waitText(WRITE_CHANNELS, 'Writing channel 0…');
+      await openWatchdog();
+      await openChannels();
+      during = await editorState(WRITE_CHANNELS, CARD_CONTROLS);
+      // What the user tries now: a change of channel 3, which this write does not carry.
+      await session.execute(`document.querySelector('[data-testid=input-3-0]').click()`);
+    });
+    await channelWriteEnded();
+
+    const shown = await cards();
+    const held = await askModule();
+    assertDirtyMeansDiffers(shown, held.channels);
+    assert.equal(held.channels[0].inputs, 0b10);
+    assert.deepEqual(during, locked('Writing channel 0…'), 'the page entered again while the write ran');
+    assert.deepEqual(await progress.events(), [{ kind: 'writing', index: 0 }, { kind: 'rebooting' }, { kind: 'done' }]);
+  }
+);
+
+test(
+  'the watchdog: locked while its write runs, and a preset loaded meanwhile stays dirty',
+  { skip: !simulator },
+  async () => {
+    await openWatchdog();
+    await page.type('#watchdog-timeout', '3.3', 'change');
+    await page.waitUntil(async () => (await watchdogCard()).dirty, 'the dirty watchdog');
+    await watchdogEvents.clear();
+
+    let during;
+    await whileModuleHolds(async () => {
+      await page.click(WRITE_WATCHDOG);
+      await page.waitText(WRITE_WATCHDOG, 'Writing…');
+      await openChannels();
+      await openWatchdog();
+      during = await editorState(WRITE_WATCHDOG, WATCHDOG_CONTROLS);
+      await loadPreset('8 Down Demo'); // its watchdog is off: 0 s, no outputs
+      await openWatchdog();
+    });
+    // The module confirms the 3.5 s it took; the write has ended once the button reads "Write" again.
+    await page.waitUntil(
+      async () => (await watchdogEvents.events()).some((event) => event.timeout_tenths === 35),
+      'the module to confirm the watchdog'
+    );
+    await page.waitText(WRITE_WATCHDOG, 'Write', 30000);
+
+    const shown = await watchdogCard();
+    const held = await askModule();
+    assert.deepEqual(held.watchdog, { timeout_tenths: 35, outputs: 0 });
+    assert.deepEqual(shown, { dirty: true, watchdog: { timeout_tenths: 0, outputs: 0 } });
+    assert.deepEqual(during, locked('Writing…'), 'the page entered again while the write ran');
+  }
+);

@@ -2,7 +2,7 @@
 // relvo-config-e2e, and offers the few commands the tests use. Every request has a time-out, because a
 // session request that goes wrong can hang forever.
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, writeFileSync, mkdirSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, mkdirSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -83,7 +83,7 @@ export class Session {
       });
       answer = await response.json();
     } catch (error) {
-      throw new Error(`${method} ${path}: ${error.name}: ${error.message}`);
+      throw new Error(`${method} ${path}: ${error.name}: ${error.message}`, { cause: error });
     }
     if (!response.ok) {
       throw new Error(`${method} ${path}: ${response.status} ${JSON.stringify(answer.value ?? answer)}`);
@@ -217,7 +217,7 @@ export async function startSession({ args = [], env = {} } = {}) {
     return session;
   } catch (error) {
     await driver.stop();
-    throw new Error(`${error.message}\n--- driver output ---\n${driver.text()}`);
+    throw new Error(`${error.message}\n--- driver output ---\n${driver.text()}`, { cause: error });
   }
 }
 

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Runs a command on a virtual display of its own, with a fresh HOME and XDG folders, then stops the display.
-# The server picks a free display number itself (-displayfd), so parallel tests never race for one.
+# The server picks a free display number itself (-displayfd), so parallel tests never race for one. It never
+# resets (-noreset): by default an X server resets when its last client leaves and drops every client that
+# connects meanwhile, so a short client (xwininfo polling for the window) could refuse the display to the
+# program that was just starting (twice in some 300 starts on a busy machine).
 set -euo pipefail
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/relvo-xvfb-XXXXXX")
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$scratch/display" 2>"$scratch/xvfb.log" &
 xvfb=$!
 cleanup() {
   kill "$xvfb" 2>/dev/null || true

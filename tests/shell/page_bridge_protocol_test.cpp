@@ -40,6 +40,14 @@ TEST(PageBridgeProtocol, TagsRepliesAndWritesPlainTextAsAJsonString) {
     EXPECT_EQ(plain_text_rejection("Command \"a\\b\" not found"), R"("Command \"a\\b\" not found")");
 }
 
+// The name as the page sent it, byte for byte, inside the text.
+TEST(PageBridgeProtocol, RejectsANameThatNoHandlerTookAsPlainText) {
+    EXPECT_EQ(unknown_command_rejection("Ping"), R"("Command Ping not found")");
+    EXPECT_EQ(unknown_command_rejection("ping "), R"("Command ping  not found")");
+    EXPECT_EQ(unknown_command_rejection(""), R"("Command  not found")");
+    EXPECT_EQ(unknown_command_rejection("a\"b\n"), R"("Command a\"b\n not found")");
+}
+
 TEST(PageBridgeProtocol, KnowsTheEmbeddedPages) {
     // A case a line, as laid out by hand.
     // clang-format off

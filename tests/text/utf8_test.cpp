@@ -98,22 +98,34 @@ TEST(Utf8, ATextShowsEachIllFormedSubpartAsOneReplacementCharacter) {
     }
 }
 
+// Anywhere in the text, not only at its start (also after a run of ASCII, which is checked without the decoder).
 TEST(Utf8, ATextIsWellFormedWhenNoPartOfItIsIllFormed) {
     struct Case {
         std::string bytes;
         bool well_formed;
     };
+    // A case a line, as laid out by hand.
+    // clang-format off
     const Case cases[] = {
         {"", true},
         {std::string("a\0\x7F", 3), true},
         {"K\xC3\xBChlraum \xE2\x82\xAC \xF0\x9F\x98\x80", true},
-        {"B\xFCro", false},           // Latin-1
-        {"\xC3\xBC\xFC", false},      // a good character, then a bad byte
-        {"ab\xE2\x82", false},        // cut off at the end
-        {"\xC0\xAF", false},          // overlong
-        {"\xED\xA0\x80", false},      // surrogate
-        {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+        {"\xED\x9F\xBF \xEE\x80\x80 \xF4\x8F\xBF\xBF", true},  // U+D7FF, U+E000, U+10FFFF
+        {"B\xFCro", false},                       // Latin-1
+        {"\xC3\xBC\xFC", false},                  // a good character, then a bad byte
+        {"ab\x80", false},                        // continuation without lead, after ASCII
+        {"ab\xE2\x82", false},                    // cut off at the end
+        {"\xC3" "A", false},                       // a lead byte cut by ASCII
+        {"\xF0\x9F\x98\x80\xF0\x9F\x98", false},   // a good character, then a cut-off one
+        {"\xC0\xAF", false},                      // overlong
+        {"\xE0\x9F\xBF", false},                  // overlong three-byte form
+        {"\xF0\x8F\xBF\xBF", false},              // overlong four-byte form
+        {"x\xED\xA0\x80", false},                 // surrogate
+        {"\xF4\x90\x80\x80", false},              // past U+10FFFF
+        {"\xF5\x80\x80\x80", false},
+        {"\xFE\xFF", false},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(is_well_formed_utf8(c.bytes), c.well_formed) << testing::PrintToString(c.bytes);
     }
