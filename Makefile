@@ -71,10 +71,13 @@ format: deps
 	@./tools/npm_step.sh ci ui
 	@./tools/npm_step.sh format ui
 
-# Everything: lint, sanitizer build, short fuzz runs, then every test of the main build (C++, UI, end to end).
+# Everything: lint, the sanitizer builds (every C++ test under ASan and UBSan; the slow ones, which run the serial
+# link, the upload and the dialogs on real threads, under TSan), short fuzz runs, then every test of the main
+# build (C++, UI, end to end).
 # The last lines printed are CTest's own summary.
 test: lint build
 	@$(MAKE) --no-print-directory test-asan
+	@$(MAKE) --no-print-directory test-tsan
 	@$(MAKE) --no-print-directory fuzz-run
 	@ctest --test-dir $(BUILD_DIR) $(CTEST_FLAGS)
 
@@ -86,7 +89,7 @@ clean:
 
 help:
 	@echo 'make run        install what is missing, build, start the program'
-	@echo 'make test       lint, then every test: sanitizer build, fuzzing, C++, UI, end to end'
+	@echo 'make test       lint, then every test: sanitizer builds, fuzzing, C++, UI, end to end'
 	@echo 'make deps       install the Debian packages that building and testing need'
 	@echo 'make configure  deps, then configure build/ (CMake, Ninja)'
 	@echo 'make build      configure, then build the program, its tests and the UI'
