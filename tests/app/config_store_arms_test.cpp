@@ -5,13 +5,10 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <fstream>
-#include <mutex>
 
-#include "app/dispatcher.hpp"
-#include "json/parser.hpp"
 #include "protocol/stored_config.hpp"
+#include "support/dispatch_call.hpp"
 #include "support/large_files.hpp"
 #include "support/recording_app.hpp"
 #include "support/temp_dir.hpp"
@@ -20,34 +17,6 @@ namespace relvo::app {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Keeps the one answer of a call: "resolve <json>" or "reject <json>".
-class AnswerSlot : public shell::Responder {
-public:
-    void resolve(std::string json_text) override { record("resolve " + json_text); }
-    void reject(std::string json_text) override { record("reject " + json_text); }
-    std::string wait() {
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, 5s, [&] { return !answers_.empty(); });
-        return answers_.empty() ? "no answer" : answers_.front();
-    }
-    std::size_t count() {
-        const std::lock_guard lock(mutex_);
-        return answers_.size();
-    }
-
-private:
-    void record(std::string answer) {
-        {
-            const std::lock_guard lock(mutex_);
-            answers_.push_back(std::move(answer));
-        }
-        changed_.notify_all();
-    }
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::string> answers_;
-};
 
 class ConfigStoreArms : public ::testing::Test {
 protected:
@@ -58,14 +27,11 @@ protected:
     void SetUp() override { app.set_app_data_dir(temp.path()); }
 
     std::string call(const std::string& command, const std::string& args_json = "{}") {
-        auto args = json::parse_value(args_json);
-        EXPECT_TRUE(args.ok()) << args_json;
-        auto slot = std::make_shared<AnswerSlot>();
-        shell::Invocation invocation{command, args.ok() ? args.value() : json::Value(), slot, app.handle(),
-                                     std::make_shared<shell::StateRegistry>()};
-        EXPECT_TRUE(dispatch_command(std::move(invocation))) << command;
-        std::string answer = slot->wait();
-        EXPECT_EQ(slot->count(), 1u) << command;
+        auto dispatched =
+            test_support::dispatch_call(command, args_json, app.handle(), std::make_shared<shell::StateRegistry>());
+        EXPECT_TRUE(dispatched.taken) << command;
+        std::string answer = dispatched.answers->wait();
+        EXPECT_EQ(dispatched.answers->count(), 1u) << command;
         return answer;
     }
 };

@@ -3,16 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 
 #include "firmware/flash_cancel.hpp"
-#include "json/parser.hpp"
 #include "protocol/stored_config.hpp"
 #include "serial/serial_state.hpp"
+#include "support/dispatch_call.hpp"
 #include "support/recording_app.hpp"
 #include "support/sim_module.hpp"
 #include "support/temp_dir.hpp"
@@ -26,33 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Keeps the answers of a call: "resolve <json>" or "reject <json>".
-class AnswerSlot : public shell::Responder {
-public:
-    void resolve(std::string json_text) override { record("resolve " + json_text); }
-    void reject(std::string json_text) override { record("reject " + json_text); }
-    std::string wait(std::chrono::milliseconds timeout = 10s) {
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, timeout, [&] { return !answers_.empty(); });
-        return answers_.empty() ? "no answer" : answers_.front();
-    }
-    std::size_t count() {
-        const std::lock_guard lock(mutex_);
-        return answers_.size();
-    }
-
-private:
-    void record(std::string answer) {
-        {
-            const std::lock_guard lock(mutex_);
-            answers_.push_back(std::move(answer));
-        }
-        changed_.notify_all();
-    }
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::string> answers_;
-};
+using test_support::AnswerSlot;
 
 class DialogCommands : public ::testing::Test {
 protected:
@@ -75,12 +47,9 @@ protected:
     }
 
     std::shared_ptr<AnswerSlot> call(const std::string& command, const std::string& args_json = "{}") {
-        auto args = json::parse_value(args_json);
-        EXPECT_TRUE(args.ok()) << args_json;
-        auto slot = std::make_shared<AnswerSlot>();
-        shell::Invocation invocation{command, args.ok() ? args.value() : json::Value(), slot, app_.handle(), states_};
-        EXPECT_TRUE(dispatch_command(std::move(invocation))) << command;
-        return slot;
+        auto dispatched = test_support::dispatch_call(command, args_json, app_.handle(), states_);
+        EXPECT_TRUE(dispatched.taken) << command;
+        return dispatched.answers;
     }
 
     std::string answer_of(const std::string& command, const std::string& args_json = "{}") {

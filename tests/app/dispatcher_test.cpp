@@ -1,54 +1,21 @@
 #include "app/dispatcher.hpp"
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <thread>
 
 #include <gtest/gtest.h>
 
-#include "json/parser.hpp"
 #include "serial/serial_state.hpp"
+#include "support/dispatch_call.hpp"
 #include "support/recording_app.hpp"
 
 using namespace std::chrono_literals;
+using relvo::test_support::DispatchedCall;
 using relvo::test_support::RecordingApp;
 
 namespace {
-
-// Records every answer; a call must be answered exactly once.
-class RecordingResponder : public relvo::shell::Responder {
-public:
-    void resolve(std::string json_text) override { record("resolve", std::move(json_text)); }
-    void reject(std::string json_text) override { record("reject", std::move(json_text)); }
-
-    // "resolve <json>" or "reject <json>", once the call is answered.
-    std::optional<std::string> wait(std::chrono::milliseconds timeout = 2s) {
-        std::unique_lock lock(mutex_);
-        if (!changed_.wait_for(lock, timeout, [&] { return !answers_.empty(); })) {
-            return std::nullopt;
-        }
-        return answers_.front();
-    }
-    std::size_t answer_count() {
-        const std::lock_guard lock(mutex_);
-        return answers_.size();
-    }
-
-private:
-    void record(const char* kind, std::string json_text) {
-        {
-            const std::lock_guard lock(mutex_);
-            answers_.push_back(std::string(kind) + " " + json_text);
-        }
-        changed_.notify_all();
-    }
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::string> answers_;
-};
 
 struct Shell {
     // The application the calls see; a test may give one of its own.
@@ -60,16 +27,9 @@ struct Shell {
         return registry;
     }();
 
-    // Dispatches the call; gives whether it was taken and its responder.
-    std::pair<bool, std::shared_ptr<RecordingResponder>> call(const std::string& command,
-                                                              const std::string& args_json = "{}") {
-        auto args = relvo::json::parse_value(args_json);
-        EXPECT_TRUE(args.ok()) << args_json;
-        auto responder = std::make_shared<RecordingResponder>();
-        relvo::shell::Invocation invocation{command, args.ok() ? args.value() : relvo::json::Value(), responder,
-                                            app.handle(), states};
-        const bool taken = relvo::app::dispatch_command(std::move(invocation));
-        return {taken, responder};
+    // Dispatches the call; gives whether it was taken and its answers.
+    DispatchedCall call(const std::string& command, const std::string& args_json = "{}") {
+        return relvo::test_support::dispatch_call(command, args_json, app.handle(), states);
     }
 
     std::string answer_of(const std::string& command, const std::string& args_json = "{}") {
@@ -77,8 +37,8 @@ struct Shell {
         EXPECT_TRUE(taken) << command;
         auto answer = responder->wait();
         std::this_thread::sleep_for(5ms);
-        EXPECT_EQ(responder->answer_count(), 1u) << command;  // exactly once
-        return answer.value_or("no answer");
+        EXPECT_EQ(responder->count(), 1u) << command;  // exactly once
+        return answer;
     }
 };
 
@@ -102,7 +62,7 @@ TEST(DispatchCommand, OnlyTheExactNamesAreTaken) {
     for (const std::string name : {"Ping", "PING", "ping ", " ping", "pin", "pingx", "", "connect\n", "list-ports"}) {
         auto [taken, responder] = shell.call(name);
         EXPECT_FALSE(taken) << '"' << name << '"';
-        EXPECT_EQ(responder->answer_count(), 0u) << '"' << name << '"';
+        EXPECT_EQ(responder->count(), 0u) << '"' << name << '"';
     }
 }
 
@@ -175,8 +135,8 @@ TEST(DispatchCommand, ListPortsIsAnsweredBeforeDispatchReturns) {
     Shell shell;
     auto [taken, responder] = shell.call("list_ports", R"({"ignored":true})");
     ASSERT_TRUE(taken);
-    ASSERT_EQ(responder->answer_count(), 1u);  // ran on the calling thread
-    const auto answer = responder->wait(0ms);
+    ASSERT_EQ(responder->count(), 1u);  // ran on the calling thread
+    const auto answer = responder->first_answer(0ms);
     ASSERT_TRUE(answer);
     EXPECT_TRUE(answer->starts_with("resolve [")) << *answer;
 }
@@ -204,11 +164,11 @@ TEST(DispatchCommand, AnExceptionFromABodyRejectsOnlyItsCall) {
         auto [taken, responder] = shell.call(c.command, c.args);
         ASSERT_TRUE(taken) << c.command;
         if (c.at_once) {
-            EXPECT_EQ(responder->answer_count(), 1u) << c.command << " was not answered before dispatch returned";
+            EXPECT_EQ(responder->count(), 1u) << c.command << " was not answered before dispatch returned";
         }
         EXPECT_EQ(responder->wait(), internal(c.command));
         std::this_thread::sleep_for(5ms);
-        EXPECT_EQ(responder->answer_count(), 1u) << c.command;
+        EXPECT_EQ(responder->count(), 1u) << c.command;
     }
     EXPECT_TRUE(shell.answer_of("list_presets").starts_with("resolve [{")) << "the next call is served";
 }

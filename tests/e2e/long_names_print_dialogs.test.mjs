@@ -9,13 +9,14 @@
 // console, which the program writes to its output. The test answers the dialogs with keys on the display's
 // keyboard and takes their screenshots.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { artifactsDir, binary, consoleErrorLines, scratchDir, stopProcess, waitFor } from './webdriver.mjs';
+import { pageScript, startScriptedProgram } from './scripted_program.mjs';
 import { simulator, startModule, stopModule } from './ui_steps.mjs';
+import { artifactsDir, consoleErrorLines, scratchDir, waitFor } from './webdriver.mjs';
 
 const LONG_STORED = `Long${'x'.repeat(200)}`;
 const LONG_NAME = `Halle${'y'.repeat(145)}`;
@@ -48,27 +49,17 @@ const MODULE_CONFIG = {
   watchdog: { timeout_tenths: 0, outputs: 0 }
 };
 
+const PREFIX = 'e2e-long: ';
+
 function userScript(port) {
-  return `(() => {
+  return pageScript(
+    PREFIX,
+    `
   const port = ${JSON.stringify(port)};
   const texts = ${JSON.stringify(TEXTS)};
   const longStored = ${JSON.stringify(LONG_STORED)};
   const longName = ${JSON.stringify(LONG_NAME)};
-  const log = (text) => console.log('e2e-long: ' + text);
-  const all = (css) => [...document.querySelectorAll(css)];
-  const labelled = (css, label) => all(css).find((e) => e.textContent.trim() === label);
   const enabled = (element) => element && !element.disabled && element.getAttribute('aria-disabled') !== 'true' && element;
-  const until = (what, check, timeoutMs = 60000) => new Promise((resolve, reject) => {
-    const end = Date.now() + timeoutMs;
-    const poll = () => {
-      let found;
-      try { found = check(); } catch { found = undefined; }
-      if (found) resolve(found);
-      else if (Date.now() > end) reject(new Error('timed out waiting for ' + what));
-      else setTimeout(poll, 50);
-    };
-    poll();
-  });
   const choose = (select, value) => {
     select.value = value;
     select.dispatchEvent(new Event('change', { bubbles: true }));
@@ -123,11 +114,9 @@ function userScript(port) {
     await document.fonts.ready;
     (await until('Print', () => labelled('.protocol-page button', texts.de.print))).click();
     log('print requested');
-  }
-  const start = () => play().catch((error) => console.error('e2e-long: ' + error.message));
-  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start, { once: true });
-  else start();
-})();`;
+  }`,
+    { waitMs: 60000 }
+  );
 }
 
 const folder = scratchDir('long-print');
@@ -136,91 +125,17 @@ const importFile = join(folder, 'imported.json');
 const pdf = join(folder, 'report.pdf');
 let module;
 let program;
-let output = '';
-
-const said = () =>
-  output
-    .split('\n')
-    .filter((line) => line.includes('e2e-long: '))
-    .map((line) => line.slice(line.indexOf('e2e-long: ') + 10));
-const progress = () => `\npage: ${said().join(' | ')}\nerrors: ${consoleErrorLines(output).join(' | ')}`;
-
-async function pageSays(line) {
-  try {
-    await waitFor(() => said().includes(line) || consoleErrorLines(output).length > 0 || program.exitCode !== null, {
-      timeoutMs: 90000,
-      what: `"${line}"`
-    });
-  } catch (error) {
-    throw new Error(`${error.message}${progress()}`, { cause: error });
-  }
-  assert.ok(said().includes(line), `the page did not say "${line}"${progress()}`);
-}
-
-// The visible windows named "Relvo Config" with their place on the display and the window each is a dialog of.
-function programWindows() {
-  let ids = [];
-  try {
-    ids = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Relvo Config$'], {
-      encoding: 'utf8',
-      timeout: 10000
-    })
-      .split('\n')
-      .filter(Boolean);
-  } catch {
-    // none on the display
-  }
-  const ask = (command, args) =>
-    execFileSync(command, args, { encoding: 'utf8', timeout: 10000, stdio: ['ignore', 'pipe', 'ignore'] });
-  return ids.flatMap((id) => {
-    try {
-      const props = ask('xprop', ['-id', id, 'WM_TRANSIENT_FOR']);
-      const info = ask('xwininfo', ['-id', id]);
-      const number = (label) => Number(info.match(new RegExp(`${label}:\\s+(-?\\d+)`))[1]);
-      return [
-        {
-          id: Number(id),
-          owner: props.match(/window id # (0x[0-9a-f]+)/)?.[1] ?? null,
-          left: number('Absolute upper-left X'),
-          top: number('Absolute upper-left Y'),
-          width: number('Width'),
-          height: number('Height')
-        }
-      ];
-    } catch {
-      return []; // a dialog just closed
-    }
-  });
-}
-
-const answered = new Set();
 
 // Waits for the dialog, checks that it lies inside the program's window, takes its screenshot and answers it.
 async function answerDialog({ screenshot, keys, text }) {
-  const windows = await waitFor(
-    () => {
-      const found = programWindows();
-      return found.some((w) => w.owner !== null && !answered.has(w.id)) && found;
-    },
-    { timeoutMs: 30000, what: 'a dialog' }
-  ).catch((error) => {
-    throw new Error(`${error.message}${progress()}`);
-  });
-  const main = windows.find((w) => w.owner === null);
-  const dialog = windows.find((w) => w.owner !== null && !answered.has(w.id));
+  const { main, dialogs: shown } = await program.dialogs.next();
+  const [programWindow] = main;
+  const [dialog] = shown;
   assert.ok(
-    dialog.left >= main.left && dialog.left + dialog.width <= main.left + main.width,
-    `${screenshot}: the dialog ${JSON.stringify(dialog)} reaches past the window ${JSON.stringify(main)}`
+    dialog.left >= programWindow.left && dialog.left + dialog.width <= programWindow.left + programWindow.width,
+    `${screenshot}: the dialog ${JSON.stringify(dialog)} reaches past the window ${JSON.stringify(programWindow)}`
   );
-  await waitFor(
-    () => Number(execFileSync('xdotool', ['getwindowfocus'], { encoding: 'utf8', timeout: 10000 })) === dialog.id,
-    { timeoutMs: 10000, what: 'the dialog to have the keyboard' }
-  );
-  mkdirSync(artifactsDir, { recursive: true });
-  execFileSync('import', ['-window', 'root', join(artifactsDir, screenshot)], { timeout: 20000 });
-  if (text !== undefined) execFileSync('xdotool', ['type', '--delay', '10', text], { timeout: 30000 });
-  execFileSync('xdotool', ['key', ...keys], { timeout: 10000 });
-  answered.add(dialog.id);
+  await program.dialogs.answer(dialog, { screenshot, keys, text });
 }
 
 before(async () => {
@@ -231,8 +146,7 @@ before(async () => {
   module = await startModule();
   const script = join(folder, 'user.js');
   writeFileSync(script, userScript(module.port));
-  program = spawn(
-    binary,
+  program = startScriptedProgram(
     [
       '--data-dir',
       dataDir,
@@ -247,40 +161,38 @@ before(async () => {
       '--dialog-answer',
       importFile
     ],
-    { stdio: ['ignore', 'pipe', 'pipe'] }
+    PREFIX
   );
-  program.stdout.on('data', (chunk) => (output += chunk));
-  program.stderr.on('data', (chunk) => (output += chunk));
 });
 
 after(async () => {
   try {
-    if (program) await stopProcess(program);
+    if (program) await program.stop();
   } finally {
     if (module) await stopModule(module);
   }
 });
 
 test('the delete question and the duplicate-name notice stay inside the window', { skip: !simulator }, async () => {
-  await pageSays('connected');
+  await program.pageSays('connected');
   await module.command(`line N${LONG_NAME}`);
   for (const language of LANGUAGES) {
-    await pageSays(`${language} delete`);
+    await program.pageSays(`${language} delete`);
     await answerDialog({ screenshot: `long-names-dialog-delete-${language}.png`, keys: ['Escape'] });
-    await pageSays(`${language} import`);
+    await program.pageSays(`${language} import`);
     await answerDialog({ screenshot: `long-names-dialog-prompt-${language}.png`, keys: ['Return'], text: LONG_STORED });
     await answerDialog({ screenshot: `long-names-dialog-notice-${language}.png`, keys: ['Return'] });
-    await pageSays(`${language} done`);
+    await program.pageSays(`${language} done`);
   }
-  assert.deepEqual(consoleErrorLines(output), []);
+  assert.deepEqual(consoleErrorLines(program.output()), []);
 });
 
 test(
   'the printed report holds the long names whole, inside the page, at its usual size',
   { skip: !simulator },
   async () => {
-    await pageSays('print requested');
-    await waitFor(() => existsSync(`${pdf}.done`) || program.exitCode !== null, {
+    await program.pageSays('print requested');
+    await waitFor(() => existsSync(`${pdf}.done`) || program.process.exitCode !== null, {
       timeoutMs: 90000,
       what: 'the printed report'
     });

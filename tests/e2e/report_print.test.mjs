@@ -8,13 +8,14 @@
 // link to the report, waits for the module's values there and clicks Print. It logs each step as
 // "e2e-print: ..." on the page console, which the program writes to its output.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { artifactsDir, binary, consoleErrorLines, scratchDir, stopProcess, waitFor } from './webdriver.mjs';
+import { pageScript, startScriptedProgram } from './scripted_program.mjs';
 import { simulator, startModule, stopModule } from './ui_steps.mjs';
+import { artifactsDir, consoleErrorLines, scratchDir, waitFor } from './webdriver.mjs';
 
 const en = JSON.parse(readFileSync(new URL('../../ui/src/lib/i18n/en.json', import.meta.url), 'utf8'));
 const BAD_NAME = 'bad/name';
@@ -22,6 +23,8 @@ const ERROR_TEXT = `Name "${BAD_NAME}" contains invalid characters.`;
 
 // The user's steps, run by the page itself. Every wait has its own time-out and ends the script with a
 // console error that names it.
+const PREFIX = 'e2e-print: ';
+
 function userScript(port) {
   const texts = {
     connect: en.dashboard.connect,
@@ -29,23 +32,11 @@ function userScript(port) {
     save: en.configs.save,
     print: en.protocol.print
   };
-  return `(() => {
+  return pageScript(
+    PREFIX,
+    `
   const port = ${JSON.stringify(port)};
   const texts = ${JSON.stringify(texts)};
-  const log = (text) => console.log('e2e-print: ' + text);
-  const all = (css) => [...document.querySelectorAll(css)];
-  const labelled = (css, label) => all(css).find((e) => e.textContent.trim() === label);
-  const until = (what, check, timeoutMs = 20000) => new Promise((resolve, reject) => {
-    const end = Date.now() + timeoutMs;
-    const poll = () => {
-      let found;
-      try { found = check(); } catch { found = undefined; }
-      if (found) { log(what); resolve(found); }
-      else if (Date.now() > end) reject(new Error('timed out waiting for ' + what));
-      else setTimeout(poll, 50);
-    };
-    poll();
-  });
   const enabled = (element) => element && !element.disabled && element;
   async function play() {
     const select = await until('the port list', () => all('#port-select option').some((o) => o.value === port) && document.querySelector('#port-select'));
@@ -80,42 +71,32 @@ function userScript(port) {
     log('on screen: ' + JSON.stringify(document.body.innerText));
     (await until('Print', () => labelled('.protocol-page button', texts.print))).click();
     log('print requested');
-  }
-  const start = () => play().catch((error) => console.error('e2e-print: ' + error.message));
-  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start, { once: true });
-  else start();
-})();`;
+  }`,
+    { waitMs: 20000, logWaits: true }
+  );
 }
 
 const folder = scratchDir('print');
 const pdf = join(folder, 'report.pdf');
 let module;
 let program;
-let output = '';
 let text = '';
 let info = '';
 
-const stepsSeen = () =>
-  output
-    .split('\n')
-    .filter((line) => line.includes('e2e-print:'))
-    .map((line) => line.slice(line.indexOf('e2e-print:')));
-const consoleErrors = () => consoleErrorLines(output);
+const consoleErrors = () => consoleErrorLines(program.output());
 
 before(async () => {
   if (!simulator) return;
   module = await startModule();
   const script = join(folder, 'user.js');
   writeFileSync(script, userScript(module.port));
-  program = spawn(
-    binary,
+  program = startScriptedProgram(
     ['--data-dir', scratchDir('print-data'), '--usb-port', module.port, '--print-to', pdf, '--page-script', script],
-    { stdio: ['ignore', 'pipe', 'pipe'] }
+    PREFIX
   );
-  program.stdout.on('data', (chunk) => (output += chunk));
-  program.stderr.on('data', (chunk) => (output += chunk));
   // Ends early on a page error or the program's end.
-  const ended = () => consoleErrors().length > 0 || program.exitCode !== null || program.signalCode !== null;
+  const ended = () =>
+    consoleErrors().length > 0 || program.process.exitCode !== null || program.process.signalCode !== null;
   try {
     await waitFor(() => ended() || existsSync(`${pdf}.done`), {
       timeoutMs: 90000,
@@ -124,12 +105,15 @@ before(async () => {
     });
     if (!existsSync(`${pdf}.done`))
       throw new Error(
-        `no print: ${consoleErrors().join(' | ') || `the program ended (${program.exitCode ?? program.signalCode})`}`
+        `no print: ${consoleErrors().join(' | ') || `the program ended (${program.process.exitCode ?? program.process.signalCode})`}`
       );
   } catch (error) {
-    throw new Error(`${error.message}\nsteps: ${stepsSeen().join(' | ')}\n--- program output ---\n${output}`, {
-      cause: error
-    });
+    throw new Error(
+      `${error.message}\nsteps: ${program.said().join(' | ')}\n--- program output ---\n${program.output()}`,
+      {
+        cause: error
+      }
+    );
   }
   assert.equal(readFileSync(`${pdf}.done`, 'utf8'), 'finished\n');
   info = execFileSync('pdfinfo', [pdf], { encoding: 'utf8', timeout: 20000 });
@@ -143,7 +127,7 @@ before(async () => {
 
 after(async () => {
   try {
-    if (program) await stopProcess(program);
+    if (program) await program.stop();
   } finally {
     if (module) await stopModule(module);
   }
@@ -201,13 +185,13 @@ test('the printed report holds the module, its channels, the mapping and the wat
 
 // What the page showed when Print was clicked, as the script logged it.
 function screenText() {
-  const line = stepsSeen().find((step) => step.startsWith('e2e-print: on screen: '));
-  assert.ok(line, stepsSeen().join('\n'));
-  return JSON.parse(line.slice('e2e-print: on screen: '.length));
+  const line = program.said().find((step) => step.startsWith('on screen: '));
+  assert.ok(line, program.said().join('\n'));
+  return JSON.parse(line.slice('on screen: '.length));
 }
 
 test('nothing of the frame around the report is printed, though all of it was on screen', { skip: !simulator }, () => {
-  assert.ok(stepsSeen().includes(`e2e-print: the error banner: ${ERROR_TEXT}`), stepsSeen().join('\n'));
+  assert.ok(program.said().includes(`the error banner: ${ERROR_TEXT}`), program.said().join('\n'));
   const screen = screenText();
   const frame = {
     'sidebar title and footer': en.app.title,

@@ -7,8 +7,8 @@ import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { scratchDir, startSession, waitForPage } from './webdriver.mjs';
-import { endScenario, pageSteps, simulator, startModule, stopModule } from './ui_steps.mjs';
+import { scratchDir } from './webdriver.mjs';
+import { endScenario, simulator, startProgramWithModule, stopModule } from './ui_steps.mjs';
 
 const dataDir = scratchDir('banner-data');
 const configsDir = join(dataDir, 'configs');
@@ -34,10 +34,7 @@ before(async () => {
   if (!simulator) return;
   mkdirSync(configsDir, { recursive: true });
   for (const name of STORED) writeStored(name);
-  module = await startModule();
-  session = await startSession({ args: ['--data-dir', dataDir, '--usb-port', module.port] });
-  await waitForPage(session);
-  page = pageSteps(session);
+  ({ module, session, page } = await startProgramWithModule(dataDir));
 });
 
 after(() => endScenario(session, module));

@@ -7,15 +7,13 @@ import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { consoleErrors, scratchDir, startSession, waitForPage } from './webdriver.mjs';
-import { pageSteps, simulator, startModule, stopModule } from './ui_steps.mjs';
+import { consoleErrors, scratchDir } from './webdriver.mjs';
+import { simulator, startModule, startProgram, stopModule } from './ui_steps.mjs';
 
 const NEEDS_MODULE = ['Channels', 'Watchdog', 'Firmware'];
 
 async function openProgram(args, env = {}) {
-  const session = await startSession({ args, env });
-  await waitForPage(session);
-  const page = pageSteps(session);
+  const { session, page } = await startProgram({ args, env });
   await page.waitUntil(async () => (await page.textOf('label[for=language-select]')) !== null, 'the interface');
   return { session, page };
 }
@@ -100,6 +98,12 @@ test(
   async () => {
     const module = await startModule();
     const { session, page } = await openProgram(['--data-dir', scratchDir('dashboard'), '--usb-port', module.port]);
+    // The sidebar entry's aria-disabled.
+    const entryDisabled = (entry) =>
+      session.execute(
+        `return [...document.querySelectorAll('.app-sidebar nav a')].find((a) => a.textContent.trim() === arguments[0])?.getAttribute('aria-disabled')`,
+        [entry]
+      );
     try {
       await page.waitUntil(
         async () =>
@@ -110,14 +114,7 @@ test(
       );
       assert.ok((await page.texts('#port-select option')).includes(`${module.port} — Simulated module`));
       for (const entry of NEEDS_MODULE) {
-        assert.equal(
-          await session.execute(
-            `return [...document.querySelectorAll('.app-sidebar nav a')].find((a) => a.textContent.trim() === arguments[0])?.getAttribute('aria-disabled')`,
-            [entry]
-          ),
-          'true',
-          `${entry} while disconnected`
-        );
+        assert.equal(await entryDisabled(entry), 'true', `${entry} while disconnected`);
       }
       await session.screenshot('dashboard-connect-en.png');
       await page.language('de');
@@ -140,14 +137,7 @@ test(
         'the port in the sidebar'
       );
       for (const entry of NEEDS_MODULE) {
-        assert.equal(
-          await session.execute(
-            `return [...document.querySelectorAll('.app-sidebar nav a')].find((a) => a.textContent.trim() === arguments[0])?.getAttribute('aria-disabled')`,
-            [entry]
-          ),
-          null,
-          `${entry} while connected`
-        );
+        assert.equal(await entryDisabled(entry), null, `${entry} while connected`);
       }
       // The module reports no input or output set: every cell is grey. Then the module's inputs and outputs
       // change, and it reports them: exactly the set bits light up.
@@ -210,14 +200,7 @@ test(
       await stopModule(module, 'SIGKILL');
       await page.waitText('[data-testid=connection-block]', 'Disconnected');
       for (const entry of NEEDS_MODULE) {
-        assert.equal(
-          await session.execute(
-            `return [...document.querySelectorAll('.app-sidebar nav a')].find((a) => a.textContent.trim() === arguments[0])?.getAttribute('aria-disabled')`,
-            [entry]
-          ),
-          'true',
-          `${entry} after unplugging`
-        );
+        assert.equal(await entryDisabled(entry), 'true', `${entry} after unplugging`);
       }
       assert.deepEqual(consoleErrors(session), []);
     } finally {

@@ -6,8 +6,8 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { scratchDir, startSession, waitForPage } from './webdriver.mjs';
-import { endScenario, pageSteps, simulator, startModule } from './ui_steps.mjs';
+import { scratchDir } from './webdriver.mjs';
+import { endScenario, simulator, startProgramWithModule } from './ui_steps.mjs';
 
 // A small Intel HEX file: three data records and the end-of-file record.
 const HEX_LINES = [
@@ -25,21 +25,9 @@ let page;
 before(async () => {
   if (!simulator) return;
   writeFileSync(hexFile, HEX_LINES.join('\r\n') + '\r\n');
-  module = await startModule();
-  session = await startSession({
-    args: [
-      '--data-dir',
-      scratchDir('firmware-data'),
-      '--usb-port',
-      module.port,
-      '--dialog-answer',
-      hexFile,
-      '--dialog-answer',
-      hexFile
-    ]
-  });
-  await waitForPage(session);
-  page = pageSteps(session);
+  ({ module, session, page } = await startProgramWithModule(scratchDir('firmware-data'), {
+    args: ['--dialog-answer', hexFile, '--dialog-answer', hexFile]
+  }));
 });
 
 after(() => endScenario(session, module));

@@ -4,8 +4,8 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { scratchDir, startSession, waitForPage } from './webdriver.mjs';
-import { endScenario, pageSteps, simulator, startModule, stopModule } from './ui_steps.mjs';
+import { scratchDir } from './webdriver.mjs';
+import { endScenario, simulator, startModule, startProgram, stopModule } from './ui_steps.mjs';
 
 const FUNCS = ['null', 'direct', 'anzug', 'abfall', 'blink', 'period', 'puls', 'puls0', 'cross'];
 const BASES = ['ms', 's', 'min', 'h'];
@@ -67,11 +67,9 @@ before(async () => {
   moduleA = await startModule();
   moduleB = await startModule();
   for (const [index, [image]] of B_CHANNELS.entries()) await moduleB.command(`channel ${index} ${image.join(' ')}`);
-  session = await startSession({
+  ({ session, page } = await startProgram({
     args: ['--data-dir', scratchDir('link-switch-data'), '--usb-port', moduleA.port, '--usb-port', moduleB.port]
-  });
-  await waitForPage(session);
-  page = pageSteps(session);
+  }));
   progress = await page.recordEvents('module://write-progress');
   disconnected = await page.recordEvents('serial://disconnected');
   await page.connectTo(moduleA.port);
@@ -85,31 +83,6 @@ after(async () => {
     if (moduleB) await stopModule(moduleB);
   }
 });
-
-// What the eight cards show, each as the channel it stands for, with its dirty mark.
-const cards = () =>
-  session.execute(`
-    return [...document.querySelectorAll('[data-testid^=channel-]')].map((card) => {
-      const index = Number(card.dataset.testid.slice('channel-'.length));
-      const inputs = [...card.querySelectorAll('[data-testid^=input-]')];
-      const mask = (lit) => inputs.reduce((bits, button, input) => bits | (lit(button) ? 1 << input : 0), 0);
-      const time = (field) => {
-        const base = card.querySelector('[data-testid=row-' + field + '-' + index + '] select').value;
-        const shown = Number(document.getElementById(field + '-' + index).value);
-        return { value: base === 'ms' ? Math.round(shown / 100) : shown, base };
-      };
-      return {
-        dirty: card.dataset.dirty === 'true',
-        locked: card.querySelector('select').disabled,
-        channel: {
-          func: card.querySelector('select').value,
-          inputs: mask((button) => button.getAttribute('aria-pressed') === 'true'),
-          t1: time('t1'),
-          t2: time('t2'),
-          negate: mask((button) => button.textContent.trim().startsWith('¬'))
-        }
-      };
-    });`);
 
 // "Write & reboot" on the channel page, then at once to the dashboard (while the channel lines go out, half a
 // second each); as soon as the module restarts ("rebooting"), Disconnect in the sidebar, B chosen and connected,
@@ -156,7 +129,7 @@ async function openChannels() {
   await page.openPage('Channels', '/channels');
   await page.waitUntil(
     async () => {
-      const shown = await cards();
+      const shown = await page.channelCards();
       return shown.length === 8 && !shown[0].locked;
     },
     'the eight cards, unlocked',
@@ -176,7 +149,7 @@ test('a write that ends after a switch to another module commits nothing onto it
     // Channel 2 gets input 0; so do 3 and 4, so that the page is on the dashboard, idle, when the module restarts.
     for (const index of CHANGED) await page.click(`[data-testid=input-${index}-0]`);
     await page.waitUntil(
-      async () => (await cards()).filter((card) => card.dirty).length === CHANGED.length,
+      async () => (await page.channelCards()).filter((card) => card.dirty).length === CHANGED.length,
       'the changed channels dirty'
     );
     await progress.clear();
@@ -199,7 +172,7 @@ test('a write that ends after a switch to another module commits nothing onto it
     30000
   );
   await openChannels();
-  const shown = await cards();
+  const shown = await page.channelCards();
   assert.deepEqual(
     shown.map(({ dirty, channel }) => ({ dirty, channel })),
     B_CHANNELS.map(([image]) => ({ dirty: false, channel: channelOf(image) }))
@@ -216,15 +189,8 @@ test('a write that ends after a switch to another module commits nothing onto it
   assert.deepEqual([...new Set(JSON.parse(await moduleB.command('received')))], ['Q']);
 
   // The report describes B as B holds it.
-  await page.openPage('Module', '/');
-  await page.click('button', 'Protocol');
-  await page.waitUntil(
-    async () => (await page.texts('[data-testid=report-channels] tbody tr')).length === 8,
-    'the report'
-  );
-  const rows = await session.execute(
-    `return [...document.querySelectorAll('[data-testid=report-channels] tbody tr')].map((row) => [...row.children].map((cell) => cell.textContent.trim()))`
-  );
+  await page.openReport();
+  const rows = await page.cells('[data-testid=report-channels] tbody tr');
   assert.deepEqual(
     rows,
     B_CHANNELS.map(([, row]) => row)

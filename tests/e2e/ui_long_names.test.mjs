@@ -10,8 +10,8 @@ import { mkdirSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { scratchDir, startSession, waitForPage } from './webdriver.mjs';
-import { endScenario, pageSteps, simulator, startModule } from './ui_steps.mjs';
+import { scratchDir } from './webdriver.mjs';
+import { endScenario, simulator, startModule, startProgram } from './ui_steps.mjs';
 
 const LONG_STORED = `Long${'x'.repeat(150)}`;
 const TOO_LONG = `Long${'x'.repeat(296)}`;
@@ -68,9 +68,9 @@ before(async () => {
   }
   module = await startModule();
   symlinkSync(module.port, longPort);
-  session = await startSession({ args: ['--data-dir', dataDir, '--usb-port', longPort, '--usb-port', missingPort] });
-  await waitForPage(session);
-  page = pageSteps(session);
+  ({ session, page } = await startProgram({
+    args: ['--data-dir', dataDir, '--usb-port', longPort, '--usb-port', missingPort]
+  }));
   const { width, height } = await session.execute('return { width: innerWidth, height: innerHeight }');
   assert.deepEqual({ width, height }, { width: 1280, height: 800 }, 'the window has its minimum size');
 });

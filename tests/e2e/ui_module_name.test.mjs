@@ -5,8 +5,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { scratchDir, startSession, waitForPage } from './webdriver.mjs';
-import { endScenario, pageSteps, simulator, startModule } from './ui_steps.mjs';
+import { scratchDir } from './webdriver.mjs';
+import { endScenario, simulator, startProgramWithModule } from './ui_steps.mjs';
 
 const NAME = 'Kühlraum';
 const NAME_FIELD = '#module-name';
@@ -14,13 +14,8 @@ const NAME_FIELD = '#module-name';
 const RAW_LINE = 'NK\u00c3\u00bchlraum';
 
 test('a name with an umlaut reads back as it was written', { skip: !simulator }, async () => {
-  let module;
-  let session;
+  const { module, session, page } = await startProgramWithModule(scratchDir('module-name'));
   try {
-    module = await startModule();
-    session = await startSession({ args: ['--data-dir', scratchDir('module-name'), '--usb-port', module.port] });
-    await waitForPage(session);
-    const page = pageSteps(session);
     const fieldValue = () => session.execute('return document.querySelector(arguments[0]).value', [NAME_FIELD]);
     const offersDiscard = () => page.exists('[data-testid=module-view] button', 'Discard');
 

@@ -6,8 +6,8 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { scratchDir, startSession, waitForPage } from './webdriver.mjs';
-import { endScenario, pageSteps, simulator, startModule } from './ui_steps.mjs';
+import { scratchDir } from './webdriver.mjs';
+import { endScenario, simulator, startProgramWithModule } from './ui_steps.mjs';
 
 const WRITE_CHANNELS = '[data-testid=write-channels]';
 const WRITE_WATCHDOG = '[data-testid=write-watchdog]';
@@ -20,10 +20,7 @@ let progress;
 
 before(async () => {
   if (!simulator) return;
-  module = await startModule();
-  session = await startSession({ args: ['--data-dir', scratchDir('one-write-data'), '--usb-port', module.port] });
-  await waitForPage(session);
-  page = pageSteps(session);
+  ({ module, session, page } = await startProgramWithModule(scratchDir('one-write-data')));
   progress = await page.recordEvents('module://write-progress');
   await page.connectTo(module.port);
 });
@@ -34,28 +31,15 @@ const received = async () => JSON.parse(await module.command('received'));
 const disabled = (css) => session.execute(`return document.querySelector(arguments[0])?.disabled ?? null`, [css]);
 const watchdogDirty = () => page.attribute('[data-testid=watchdog-card]', 'data-dirty');
 
-async function openChannels() {
-  await page.openPage('Channels', '/channels');
-  await page.waitUntil(
-    async () => (await session.execute(`return document.querySelectorAll('[data-testid^=channel-]').length`)) === 8,
-    'the eight cards'
-  );
-}
-
-async function openWatchdog() {
-  await page.openPage('Watchdog', '/watchdog');
-  await page.waitUntil(() => page.exists('#watchdog-timeout'), 'the watchdog card');
-}
-
 test(
   'while "Write & reboot" runs no other Write can be pressed, and only its lines reach the module',
   { skip: !simulator },
   async () => {
-    await openWatchdog();
+    await page.openWatchdog();
     await page.type('#watchdog-timeout', '3.3', 'change');
     await page.waitUntil(async () => (await watchdogDirty()) === 'true', 'the dirty watchdog');
     assert.equal(await disabled(WRITE_WATCHDOG), false);
-    await openChannels();
+    await page.openChannels();
     await page.click('[data-testid=input-1-0]');
     await page.waitUntil(
       async () =>
@@ -76,7 +60,7 @@ test(
       await page.type('#module-name', 'Halle 4');
       await page.waitUntil(() => page.exists(WRITE_NAME), "the name's Write");
       during.name = await disabled(WRITE_NAME);
-      await openWatchdog();
+      await page.openWatchdog();
       during.watchdog = { disabled: await disabled(WRITE_WATCHDOG), dirty: await watchdogDirty() };
       // From now on, at each step of the write: can the watchdog's Write be pressed?
       await session.executeAsync(

@@ -6,8 +6,8 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { scratchDir, startSession, waitForPage } from './webdriver.mjs';
-import { endScenario, pageSteps, simulator, startModule } from './ui_steps.mjs';
+import { scratchDir } from './webdriver.mjs';
+import { endScenario, simulator, startProgramWithModule } from './ui_steps.mjs';
 
 const folder = scratchDir('pages');
 const importFile = join(folder, 'imported.json');
@@ -57,23 +57,9 @@ before(async () => {
     })
   );
   writeFileSync(legacyFile, legacyImage('Old Press'));
-  module = await startModule();
-  session = await startSession({
-    args: [
-      '--data-dir',
-      scratchDir('pages-data'),
-      '--usb-port',
-      module.port,
-      '--dialog-answer',
-      importFile,
-      '--dialog-answer',
-      legacyFile,
-      '--dialog-answer',
-      legacyFile
-    ]
-  });
-  await waitForPage(session);
-  page = pageSteps(session);
+  ({ module, session, page } = await startProgramWithModule(scratchDir('pages-data'), {
+    args: ['--dialog-answer', importFile, '--dialog-answer', legacyFile, '--dialog-answer', legacyFile]
+  }));
   lines = await page.recordLines();
   await page.connectTo(module.port);
 });
@@ -94,11 +80,7 @@ const dirtyMarks = () =>
 const received = async (letter) => (await lines.lines()).filter((line) => line.startsWith(letter));
 
 test('two edited channels are written, then the watchdog', { skip: !simulator }, async () => {
-  await page.openPage('Channels', '/channels');
-  await page.waitUntil(
-    async () => (await session.execute(`return document.querySelectorAll('[data-testid^=channel-]').length`)) === 8,
-    'the eight cards'
-  );
+  await page.openChannels();
   await page.choose('[data-testid=channel-2] select', 'direct');
   await page.click('[data-testid=input-5-3]');
   await page.waitUntil(
@@ -151,8 +133,7 @@ test('two edited channels are written, then the watchdog', { skip: !simulator },
   assert.match(confirmed[0], /^Z2@A/); // function "direct"
   assert.match(confirmed[1], /^Z5@@@H/); // input 3 only
 
-  await page.openPage('Watchdog', '/watchdog');
-  await page.waitUntil(() => page.exists('#watchdog-timeout'), 'the watchdog card');
+  await page.openWatchdog();
   await page.type('#watchdog-timeout', '3.3', 'change');
   await page.waitUntil(
     async () => (await page.attribute('[data-testid=watchdog-card]', 'data-dirty')) === 'true',
@@ -244,14 +225,9 @@ test('the report shows the module as it answered', { skip: !simulator }, async (
   await page.click('button', 'Protocol');
   await page.waitUntil(async () => (await page.path()).startsWith('/protocol'), 'the report');
   await page.waitUntil(() => page.exists('[data-testid=report-watchdog]'), 'the report sections');
-  const rows = (css) =>
-    session.execute(
-      `return [...document.querySelectorAll(arguments[0])].map((r) => [...r.children].map((c) => c.textContent.trim()))`,
-      [css]
-    );
   const header = await page.texts('[data-testid=report-header] dd');
   assert.deepEqual(header, ['E8RB', 'BC:9A:78:56:34:12', 'v2.07', 'Halle 3']);
-  const channels = await rows('[data-testid=report-channels] tbody tr');
+  const channels = await page.cells('[data-testid=report-channels] tbody tr');
   // What the module confirmed: channel 2 direct, channel 5 on input 3, the rest as the module started.
   const unused = (index) => [`O${index}`, 'None', '—', '—', '—'];
   assert.deepEqual(channels, [
@@ -264,7 +240,7 @@ test('the report shows the module as it answered', { skip: !simulator }, async (
     unused(6),
     unused(7)
   ]);
-  const mapping = await rows('[data-testid=report-mapping] tbody tr');
+  const mapping = await page.cells('[data-testid=report-mapping] tbody tr');
   assert.deepEqual(
     mapping,
     [0, 1, 2, 3, 4, 5, 6, 7].map((input) => [`I${input}`, input === 3 ? 'O5' : 'None'])

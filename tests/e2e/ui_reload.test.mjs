@@ -3,8 +3,8 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { scratchDir, startSession, waitForPage } from './webdriver.mjs';
-import { endScenario, pageSteps, simulator, startModule } from './ui_steps.mjs';
+import { scratchDir } from './webdriver.mjs';
+import { endScenario, simulator, startProgramWithModule } from './ui_steps.mjs';
 
 const ROUTES = [
   ['Channels', '/channels', 'Reading channel configuration…'],
@@ -18,10 +18,7 @@ let page;
 
 before(async () => {
   if (!simulator) return;
-  module = await startModule();
-  session = await startSession({ args: ['--data-dir', scratchDir('reload-data'), '--usb-port', module.port] });
-  await waitForPage(session);
-  page = pageSteps(session);
+  ({ module, session, page } = await startProgramWithModule(scratchDir('reload-data')));
 });
 
 after(() => endScenario(session, module));

@@ -1,9 +1,10 @@
-// Steps the interface scenarios share: the simulated module as a process, and a user's actions on the page
-// (clicks by text, typed fields, chosen options, answered dialogs) with a time-out on every wait.
+// Steps the interface scenarios share: the simulated module as a process, the program started beside it, and a
+// user's actions on the page (clicks by text, typed fields, chosen options, answered dialogs, the pages opened and
+// read) with a time-out on every wait.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 
-import { consoleErrors, stopProcess, waitFor, waitForPage } from './webdriver.mjs';
+import { consoleErrors, startSession, stopProcess, waitFor, waitForPage } from './webdriver.mjs';
 
 export const simulator = process.env.RELVO_SIM_MODULE;
 
@@ -39,6 +40,32 @@ export async function startModule() {
 // Ends the simulated module (an unplugged adapter when it is still in use) and waits until it is gone.
 export function stopModule(module, signal = 'SIGTERM') {
   return stopProcess(module.child, signal);
+}
+
+// Starts the program with `args` (and `env`), waits until its page stands and gives the session with the page's
+// steps. A page that never stands ends the session again.
+export async function startProgram({ args = [], env = {} } = {}) {
+  const session = await startSession({ args, env });
+  try {
+    await waitForPage(session);
+  } catch (error) {
+    await session.end().catch(() => {}); // the page's failure is the one to report
+    throw error;
+  }
+  return { session, page: pageSteps(session) };
+}
+
+// Starts the simulated module and the program with the data folder `dataDir` and the module's port listed
+// (`args` after them), and waits for the page: { module, session, page }. Whatever started is ended again when a
+// later step fails.
+export async function startProgramWithModule(dataDir, { args = [] } = {}) {
+  const module = await startModule();
+  try {
+    return { module, ...(await startProgram({ args: ['--data-dir', dataDir, '--usb-port', module.port, ...args] })) };
+  } catch (error) {
+    await stopModule(module);
+    throw error;
+  }
 }
 
 // The end of a scenario with the simulated module: the page logged no error, the session ends, and the module
@@ -176,6 +203,68 @@ export function pageSteps(session) {
       await steps.click('.app-sidebar nav a', entry);
       await steps.waitUntil(async () => (await steps.path()).startsWith(path), `the ${path} page`);
     },
+
+    // The channel page, once its eight cards are there.
+    async openChannels() {
+      await steps.openPage('Channels', '/channels');
+      await steps.waitForCards();
+    },
+
+    // Waits until the channel page shows its eight cards.
+    waitForCards: () =>
+      steps.waitUntil(
+        async () => (await session.execute(`return document.querySelectorAll('[data-testid^=channel-]').length`)) === 8,
+        'the eight cards'
+      ),
+
+    // The watchdog page, once its card is there.
+    async openWatchdog() {
+      await steps.openPage('Watchdog', '/watchdog');
+      await steps.waitUntil(() => steps.exists('#watchdog-timeout'), 'the watchdog card');
+    },
+
+    // What the channel page's cards show, each as the channel it stands for, with its dirty mark and whether its
+    // editor is locked.
+    channelCards: () =>
+      session.execute(`
+        return [...document.querySelectorAll('[data-testid^=channel-]')].map((card) => {
+          const index = Number(card.dataset.testid.slice('channel-'.length));
+          const inputs = [...card.querySelectorAll('[data-testid^=input-]')];
+          const mask = (lit) => inputs.reduce((bits, button, input) => bits | (lit(button) ? 1 << input : 0), 0);
+          const time = (field) => {
+            const base = card.querySelector('[data-testid=row-' + field + '-' + index + '] select').value;
+            const shown = Number(document.getElementById(field + '-' + index).value);
+            return { value: base === 'ms' ? Math.round(shown / 100) : shown, base };
+          };
+          return {
+            dirty: card.dataset.dirty === 'true',
+            locked: card.querySelector('select').disabled,
+            channel: {
+              func: card.querySelector('select').value,
+              inputs: mask((button) => button.getAttribute('aria-pressed') === 'true'),
+              t1: time('t1'),
+              t2: time('t2'),
+              negate: mask((button) => button.textContent.trim().startsWith('¬'))
+            }
+          };
+        });`),
+
+    // The report, by its button on the dashboard, once its eight channel rows are there.
+    async openReport() {
+      await steps.openPage('Module', '/');
+      await steps.click('button', 'Protocol');
+      await steps.waitUntil(
+        async () => (await steps.texts('[data-testid=report-channels] tbody tr')).length === 8,
+        'the report'
+      );
+    },
+
+    // The texts of the cells of each element matching `css` (rows of a table), row by row.
+    cells: (css) =>
+      session.execute(
+        `return [...document.querySelectorAll(arguments[0])].map((r) => [...r.children].map((c) => c.textContent.trim()))`,
+        [css]
+      ),
 
     // Reloads the page as the user's reload key does, and waits until the new page's bridge stands.
     async reload() {

@@ -4,8 +4,8 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { scratchDir, startSession, waitForPage } from './webdriver.mjs';
-import { endScenario, pageSteps, simulator, startModule } from './ui_steps.mjs';
+import { scratchDir } from './webdriver.mjs';
+import { endScenario, simulator, startProgramWithModule } from './ui_steps.mjs';
 
 let module;
 let session;
@@ -13,10 +13,7 @@ let page;
 
 before(async () => {
   if (!simulator) return;
-  module = await startModule();
-  session = await startSession({ args: ['--data-dir', scratchDir('type-data'), '--usb-port', module.port] });
-  await waitForPage(session);
-  page = pageSteps(session);
+  ({ module, session, page } = await startProgramWithModule(scratchDir('type-data')));
   await page.connectTo(module.port);
 });
 

@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import { isDeepStrictEqual } from 'node:util';
 import { after, before, test } from 'node:test';
 
-import { scratchDir, startSession, waitForPage } from './webdriver.mjs';
-import { endScenario, pageSteps, simulator, startModule } from './ui_steps.mjs';
+import { scratchDir } from './webdriver.mjs';
+import { endScenario, simulator, startProgramWithModule } from './ui_steps.mjs';
 
 const WRITE_CHANNELS = '[data-testid=write-channels]';
 const WRITE_WATCHDOG = '[data-testid=write-watchdog]';
@@ -21,10 +21,7 @@ let progress;
 
 before(async () => {
   if (!simulator) return;
-  module = await startModule();
-  session = await startSession({ args: ['--data-dir', scratchDir('writes-data'), '--usb-port', module.port] });
-  await waitForPage(session);
-  page = pageSteps(session);
+  ({ module, session, page } = await startProgramWithModule(scratchDir('writes-data')));
   await page.connectTo(module.port);
   channelEvents = await page.recordEvents('module://channel');
   watchdogEvents = await page.recordEvents('module://watchdog');
@@ -42,30 +39,6 @@ async function whileModuleHolds(during) {
     await module.command('release');
   }
 }
-
-// What the eight cards show, each as the channel it stands for, with its dirty mark.
-const cards = () =>
-  session.execute(`
-    return [...document.querySelectorAll('[data-testid^=channel-]')].map((card) => {
-      const index = Number(card.dataset.testid.slice('channel-'.length));
-      const inputs = [...card.querySelectorAll('[data-testid^=input-]')];
-      const mask = (lit) => inputs.reduce((bits, button, input) => bits | (lit(button) ? 1 << input : 0), 0);
-      const time = (field) => {
-        const base = card.querySelector('[data-testid=row-' + field + '-' + index + '] select').value;
-        const shown = Number(document.getElementById(field + '-' + index).value);
-        return { value: base === 'ms' ? Math.round(shown / 100) : shown, base };
-      };
-      return {
-        dirty: card.dataset.dirty === 'true',
-        channel: {
-          func: card.querySelector('select').value,
-          inputs: mask((button) => button.getAttribute('aria-pressed') === 'true'),
-          t1: time('t1'),
-          t2: time('t2'),
-          negate: mask((button) => button.textContent.trim().startsWith('¬'))
-        }
-      };
-    });`);
 
 // What the watchdog card shows, with its dirty mark.
 const watchdogCard = () =>
@@ -112,19 +85,6 @@ const WATCHDOG_CONTROLS = '#watchdog-timeout';
 
 const locked = (label) => ({ label, writeEnabled: false, discardEnabled: false, unlockedControls: 0 });
 
-async function openChannels() {
-  await page.openPage('Channels', '/channels');
-  await page.waitUntil(
-    async () => (await session.execute(`return document.querySelectorAll('[data-testid^=channel-]').length`)) === 8,
-    'the eight cards'
-  );
-}
-
-async function openWatchdog() {
-  await page.openPage('Watchdog', '/watchdog');
-  await page.waitUntil(() => page.exists('#watchdog-timeout'), 'the watchdog card');
-}
-
 // Loads the preset labelled `label` on the configurations page; the page then opens the channels.
 async function loadPreset(label) {
   await page.openPage('Configurations', '/configs');
@@ -136,10 +96,7 @@ async function loadPreset(label) {
     row.dataset.e2eLabel = row.querySelector('td').textContent.trim();`);
   await page.click(`[data-testid=preset-row][data-e2e-label="${label}"] button`);
   await page.waitUntil(async () => (await page.path()).startsWith('/channels'), 'the channels page');
-  await page.waitUntil(
-    async () => (await session.execute(`return document.querySelectorAll('[data-testid^=channel-]').length`)) === 8,
-    'the eight cards'
-  );
+  await page.waitForCards();
 }
 
 async function channelWriteEnded() {
@@ -168,11 +125,11 @@ test(
   'a preset loaded while "Write & reboot" runs stays dirty; the report shows what the module holds',
   { skip: !simulator },
   async () => {
-    await openChannels();
+    await page.openChannels();
     await page.choose('[data-testid=channel-2] select', 'direct');
     await page.waitUntil(
       async () =>
-        (await cards()).map((card) => card.dirty).join() ===
+        (await page.channelCards()).map((card) => card.dirty).join() ===
         [false, false, true, false, false, false, false, false].join(),
       'channel 2 dirty'
     );
@@ -188,7 +145,7 @@ test(
     });
     await channelWriteEnded();
 
-    const shown = await cards();
+    const shown = await page.channelCards();
     const held = await askModule();
     // The module took channel 2 only; the editor holds the preset, dirty wherever it differs from the module.
     assert.deepEqual(
@@ -204,15 +161,8 @@ test(
     assert.deepEqual(await progress.events(), [{ kind: 'writing', index: 2 }, { kind: 'rebooting' }, { kind: 'done' }]);
 
     // The report describes the module: channel 2 direct, the rest unused, and not the preset.
-    await page.openPage('Module', '/');
-    await page.click('button', 'Protocol');
-    await page.waitUntil(
-      async () => (await page.texts('[data-testid=report-channels] tbody tr')).length === 8,
-      'the report'
-    );
-    const functions = await session.execute(
-      `return [...document.querySelectorAll('[data-testid=report-channels] tbody tr')].map((row) => row.children[1].textContent.trim())`
-    );
+    await page.openReport();
+    const functions = (await page.cells('[data-testid=report-channels] tbody tr')).map((row) => row[1]);
     assert.deepEqual(functions, ['None', 'None', 'Direct', 'None', 'None', 'None', 'None', 'None']);
     assert.ok(!((await page.textOf('[data-testid=report-configuration]')) ?? '').includes('8 Down Demo'));
   }
@@ -222,26 +172,26 @@ test(
   'back on the channel page during a write: locked, one write, and a clean card is what the module holds',
   { skip: !simulator },
   async () => {
-    await openChannels();
+    await page.openChannels();
     await page.click('.app-header button', 'Discard');
-    await page.waitUntil(async () => !(await cards()).some((card) => card.dirty), 'the preset discarded');
+    await page.waitUntil(async () => !(await page.channelCards()).some((card) => card.dirty), 'the preset discarded');
     await page.click('[data-testid=input-0-1]');
-    await page.waitUntil(async () => (await cards())[0].dirty, 'channel 0 dirty');
+    await page.waitUntil(async () => (await page.channelCards())[0].dirty, 'channel 0 dirty');
     await progress.clear();
 
     let during;
     await whileModuleHolds(async () => {
       await page.click(WRITE_CHANNELS);
       await page.waitText(WRITE_CHANNELS, 'Writing channel 0…');
-      await openWatchdog();
-      await openChannels();
+      await page.openWatchdog();
+      await page.openChannels();
       during = await editorState(WRITE_CHANNELS, CARD_CONTROLS);
       // What the user tries now: a change of channel 3, which this write does not carry.
       await session.execute(`document.querySelector('[data-testid=input-3-0]').click()`);
     });
     await channelWriteEnded();
 
-    const shown = await cards();
+    const shown = await page.channelCards();
     const held = await askModule();
     assertDirtyMeansDiffers(shown, held.channels);
     assert.equal(held.channels[0].inputs, 0b10);
@@ -254,7 +204,7 @@ test(
   'the watchdog: locked while its write runs, and a preset loaded meanwhile stays dirty',
   { skip: !simulator },
   async () => {
-    await openWatchdog();
+    await page.openWatchdog();
     await page.type('#watchdog-timeout', '3.3', 'change');
     await page.waitUntil(async () => (await watchdogCard()).dirty, 'the dirty watchdog');
     await watchdogEvents.clear();
@@ -263,11 +213,11 @@ test(
     await whileModuleHolds(async () => {
       await page.click(WRITE_WATCHDOG);
       await page.waitText(WRITE_WATCHDOG, 'Writing…');
-      await openChannels();
-      await openWatchdog();
+      await page.openChannels();
+      await page.openWatchdog();
       during = await editorState(WRITE_WATCHDOG, WATCHDOG_CONTROLS);
       await loadPreset('8 Down Demo'); // its watchdog is off: 0 s, no outputs
-      await openWatchdog();
+      await page.openWatchdog();
     });
     // The module confirms the 3.5 s it took; the write has ended once the button reads "Write" again.
     await page.waitUntil(

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <future>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include <boost/asio/co_spawn.hpp>
@@ -15,28 +14,16 @@
 
 #include "runtime/runtime.hpp"
 #include "runtime/task.hpp"
+#include "support/wait_until.hpp"
 
 namespace asio = boost::asio;
 using relvo::runtime::AsyncMutex;
 using relvo::runtime::Runtime;
 using namespace std::chrono_literals;
+using relvo::test_support::wait_until;
 
-namespace {
-
-// Polls until the condition holds or two seconds pass.
-template <class Condition>
-bool eventually(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(100us);
-    }
-    return true;
-}
-
-}  // namespace
+// How long a wait for the other tasks may take.
+constexpr auto PATIENCE = 2s;
 
 TEST(AsyncMutex, WaitersAreServedInArrivalOrder) {
     Runtime runtime(4);
@@ -67,7 +54,7 @@ TEST(AsyncMutex, WaitersAreServedInArrivalOrder) {
             },
             asio::detached);
         // Arrival order is made certain by waiting until each task is queued before starting the next.
-        ASSERT_TRUE(eventually([&] { return mutex.waiting_count() == static_cast<std::size_t>(i + 1); }));
+        ASSERT_TRUE(wait_until([&] { return mutex.waiting_count() == static_cast<std::size_t>(i + 1); }, PATIENCE));
     }
     holder.reset();
     ASSERT_EQ(all_done.get_future().wait_for(5s), std::future_status::ready);
@@ -94,7 +81,7 @@ TEST(AsyncMutex, UnlockHandsTheLockToTheFirstWaiterWithoutAGap) {
             may_release.get_future().wait();
         },
         asio::detached);
-    ASSERT_TRUE(eventually([&] { return mutex.waiting_count() == 1; }));
+    ASSERT_TRUE(wait_until([&] { return mutex.waiting_count() == 1; }, PATIENCE));
 
     holder.reset();
     // The lock now belongs to the waiter even before it has resumed: nobody else can take it.
@@ -102,7 +89,7 @@ TEST(AsyncMutex, UnlockHandsTheLockToTheFirstWaiterWithoutAGap) {
     ASSERT_EQ(got_it.get_future().wait_for(2s), std::future_status::ready);
     EXPECT_FALSE(mutex.try_lock().has_value());
     may_release.set_value();
-    EXPECT_TRUE(eventually([&] { return mutex.try_lock().has_value(); }));
+    EXPECT_TRUE(wait_until([&] { return mutex.try_lock().has_value(); }, PATIENCE));
 }
 
 TEST(AsyncMutex, ExcludesUnderContentionOfManyThreads) {

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <future>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include <boost/asio/co_spawn.hpp>
@@ -13,28 +12,16 @@
 #include <gtest/gtest.h>
 
 #include "runtime/runtime.hpp"
+#include "support/wait_until.hpp"
 
 namespace asio = boost::asio;
 using relvo::runtime::OneShotEvent;
 using relvo::runtime::Runtime;
 using namespace std::chrono_literals;
+using relvo::test_support::wait_until;
 
-namespace {
-
-// Polls until the condition holds or five seconds pass.
-template <class Condition>
-bool eventually(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(100us);
-    }
-    return true;
-}
-
-}  // namespace
+// How long a wait for the other tasks may take.
+constexpr auto PATIENCE = 5s;
 
 TEST(OneShotEvent, EveryWaiterGoesOnOnceItIsSetAndLaterWaitsCompleteAtOnce) {
     Runtime runtime(4);
@@ -50,13 +37,13 @@ TEST(OneShotEvent, EveryWaiterGoesOnOnceItIsSetAndLaterWaitsCompleteAtOnce) {
             },
             asio::detached);
     }
-    ASSERT_TRUE(eventually([&] { return event.waiting_count() == WAITER_COUNT; }));
+    ASSERT_TRUE(wait_until([&] { return event.waiting_count() == WAITER_COUNT; }, PATIENCE));
     EXPECT_EQ(resumed.load(), 0);
     EXPECT_FALSE(event.is_set());
 
     event.set();
     event.set();  // nothing more happens
-    ASSERT_TRUE(eventually([&] { return resumed.load() == WAITER_COUNT; }));
+    ASSERT_TRUE(wait_until([&] { return resumed.load() == WAITER_COUNT; }, PATIENCE));
     EXPECT_EQ(event.waiting_count(), 0u);
     EXPECT_TRUE(event.is_set());
     auto later = asio::co_spawn(runtime.executor(), event.async_wait(), asio::use_future);

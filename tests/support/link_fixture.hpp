@@ -11,7 +11,6 @@
 #include <future>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
@@ -20,6 +19,7 @@
 #include "serial/serial_state.hpp"
 #include "support/recording_app.hpp"
 #include "support/sim_module.hpp"
+#include "support/wait_until.hpp"
 
 namespace relvo::test_support {
 
@@ -28,18 +28,6 @@ template <class T>
 T run_on(RecordingApp& app, boost::asio::awaitable<T> task) {
     auto future = boost::asio::co_spawn(app.runtime().executor(), std::move(task), boost::asio::use_future);
     return future.get();
-}
-
-// Polls the condition until it holds or the time is up; true when it held.
-inline bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
 }
 
 // Runs the probe inside the next "serial://disconnected" (the reader emits it under the slot lock, so the

@@ -1,11 +1,12 @@
 import Dashboard from './+page.svelte';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { fireEvent, render, screen, within } from '@testing-library/svelte';
+import { fireEvent, render, screen } from '@testing-library/svelte';
 import { get } from 'svelte/store';
 import { tick } from 'svelte';
 import { connection, editedName, lastError, module, setEditedWatchdog, writeWatchdogEdits } from '$lib/sharedState';
 import HeaderHost from '$lib/testing/HeaderHost.svelte';
 import { startSession, TABLE_LOAD_WAIT } from '$lib/testing/session';
+import { headerButton } from '$lib/testing/showPage';
 import type { FakeShell } from '$lib/testing/fakeShell';
 import { locale } from '$lib/i18n';
 
@@ -142,8 +143,7 @@ describe('module view', () => {
 		expect(screen.getByTestId('firmware-text').textContent).toBe('v2.4');
 		const lit = screen.getAllByTestId(/^cell-/).filter((cell) => cell.dataset.lit === 'true');
 		expect(lit.map((cell) => cell.dataset.testid)).toEqual(['cell-I0', 'cell-I2', 'cell-O7']);
-		const header = within(screen.getByTestId('header-actions'));
-		await fireEvent.click(header.getByRole('button', { name: 'Protocol' }));
+		await fireEvent.click(headerButton('Protocol'));
 		expect(goto).toHaveBeenCalledWith('/protocol');
 
 		shell.emit('serial://disconnected', 'COM3');

@@ -1,11 +1,10 @@
 import ConfigsPage from './+page.svelte';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, fireEvent, render, screen, within } from '@testing-library/svelte';
+import { cleanup, fireEvent, screen, within } from '@testing-library/svelte';
 import { get } from 'svelte/store';
 import { channelDirty, connection, editedChannels, editedWatchdog, lastError, watchdogDirty } from '$lib/sharedState';
 import { ask, notice, promptText } from '$lib/dialogs';
 import type { FakeShell } from '$lib/testing/fakeShell';
-import HeaderHost from '$lib/testing/HeaderHost.svelte';
 import {
 	channelOf,
 	connectedSession,
@@ -15,6 +14,7 @@ import {
 	sendModule,
 	settle
 } from '$lib/testing/pageSession';
+import { headerButton, showPage } from '$lib/testing/showPage';
 import { loadLanguage, startSession } from '$lib/testing/session';
 import type { StoredConfig } from '$lib/types';
 
@@ -45,17 +45,13 @@ const CONFIG: StoredConfig = {
 
 let shell: FakeShell;
 
-async function show() {
-	render(HeaderHost, { page: ConfigsPage });
-	await settle();
-}
+const show = () => showPage(ConfigsPage);
 
 function answerLists(list: unknown = LIST) {
 	shell.answer('list_configs', list);
 	shell.answer('list_presets', PRESETS);
 }
 
-const header = () => within(screen.getByTestId('header-actions'));
 const button = (name: string) => screen.getByRole('button', { name }) as HTMLButtonElement;
 const rows = (testId: string) => screen.queryAllByTestId(testId);
 const storedRow = (name: string) => rows('stored-row').find((row) => row.textContent?.includes(name)) as HTMLElement;
@@ -93,8 +89,8 @@ describe('without a connection', () => {
 		expect((within(rows('preset-row')[0]).getByRole('button') as HTMLButtonElement).disabled).toBe(true);
 		expect(rowButton(storedRow('Pump station'), 'Export').disabled).toBe(false);
 		expect(rowButton(storedRow('Pump station'), 'Delete').disabled).toBe(false);
-		expect(header().getByRole('button', { name: 'Import' }).hasAttribute('disabled')).toBe(false);
-		expect(header().getByRole('button', { name: 'Convert .cfg' }).hasAttribute('disabled')).toBe(false);
+		expect(headerButton('Import').hasAttribute('disabled')).toBe(false);
+		expect(headerButton('Convert .cfg').hasAttribute('disabled')).toBe(false);
 	});
 
 	it('shows the saved time in the language\'s form, "—" without one, and reformats on a language switch', async () => {
@@ -281,7 +277,7 @@ describe('Import', () => {
 		await show();
 	});
 
-	const importButton = () => header().getByRole('button', { name: 'Import' });
+	const importButton = () => headerButton('Import');
 
 	it('a cancelled file dialog ends the flow without a prompt or message', async () => {
 		shell.answer('import_config', null);
@@ -338,7 +334,7 @@ describe('Convert .cfg', () => {
 		await show();
 	});
 
-	const convertButton = () => header().getByRole('button', { name: 'Convert .cfg' });
+	const convertButton = () => headerButton('Convert .cfg');
 
 	it('two files with an empty module name: the first becomes "legacy-import", the second shows the notice', async () => {
 		const converted = { ...CONFIG, module_name: '  ' };

@@ -1,13 +1,13 @@
 import FirmwarePage from './+page.svelte';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, fireEvent, render, screen } from '@testing-library/svelte';
+import { cleanup, fireEvent, screen } from '@testing-library/svelte';
 import { get } from 'svelte/store';
 import { connection, editedName, flashProgress, lastError, module, setEditedWatchdog } from '$lib/sharedState';
 import { ask } from '$lib/dialogs';
 import { progressPercent } from '$lib/firmware/flash';
 import type { FakeShell } from '$lib/testing/fakeShell';
-import HeaderHost from '$lib/testing/HeaderHost.svelte';
 import { connectedSession, pending, settle } from '$lib/testing/pageSession';
+import { showPage } from '$lib/testing/showPage';
 
 const goto = vi.hoisted(() => vi.fn());
 vi.mock('$app/navigation', () => ({ goto }));
@@ -17,10 +17,7 @@ vi.mock('$lib/dialogs', () => ({ ask: vi.fn(), notice: vi.fn(), promptText: vi.f
 let shell: FakeShell;
 let flash: ReturnType<typeof pending<boolean>>;
 
-async function show() {
-	render(HeaderHost, { page: FirmwarePage });
-	await settle();
-}
+const show = () => showPage(FirmwarePage);
 
 const button = (name: string) => screen.getByRole('button', { name }) as HTMLButtonElement;
 const flashButton = () => button('Flash firmware…');

@@ -1,10 +1,10 @@
 import ProtocolPage from './+page.svelte';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { fireEvent, render, screen, within } from '@testing-library/svelte';
+import { fireEvent, screen, within } from '@testing-library/svelte';
 import { connection } from '$lib/sharedState';
 import type { FakeShell } from '$lib/testing/fakeShell';
-import HeaderHost from '$lib/testing/HeaderHost.svelte';
 import { channelOf, connectedSession, MODULE_CHANNELS, pending, settle } from '$lib/testing/pageSession';
+import { showPage } from '$lib/testing/showPage';
 import { loadLanguage, startSession } from '$lib/testing/session';
 import type { Channel } from '$lib/types';
 
@@ -29,10 +29,7 @@ const IDENTITY = {
 
 let shell: FakeShell;
 
-async function show() {
-	render(HeaderHost, { page: ProtocolPage });
-	await settle();
-}
+const show = () => showPage(ProtocolPage);
 
 const section = (id: string) => screen.getByTestId(id);
 const tableRows = (id: string) =>

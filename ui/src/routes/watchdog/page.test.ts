@@ -1,6 +1,6 @@
 import WatchdogPage from './+page.svelte';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, fireEvent, render, screen, within } from '@testing-library/svelte';
+import { cleanup, fireEvent, screen, within } from '@testing-library/svelte';
 import { get } from 'svelte/store';
 import {
 	applyConfigToEditor,
@@ -13,7 +13,6 @@ import {
 	writeNameEdit
 } from '$lib/sharedState';
 import type { FakeShell } from '$lib/testing/fakeShell';
-import HeaderHost from '$lib/testing/HeaderHost.svelte';
 import {
 	channelOf,
 	connectedSession,
@@ -22,6 +21,7 @@ import {
 	pending,
 	settle
 } from '$lib/testing/pageSession';
+import { headerButton, showPage } from '$lib/testing/showPage';
 import { loadLanguage, startSession } from '$lib/testing/session';
 
 const goto = vi.hoisted(() => vi.fn());
@@ -30,13 +30,9 @@ vi.mock('$app/paths', () => ({ base: '', resolve: (path: string) => path }));
 
 let shell: FakeShell;
 
-async function show() {
-	render(HeaderHost, { page: WatchdogPage });
-	await settle();
-}
+const show = () => showPage(WatchdogPage);
 
-const header = () => within(screen.getByTestId('header-actions'));
-const discardButton = () => header().getByRole('button', { name: 'Discard' }) as HTMLButtonElement;
+const discardButton = () => headerButton('Discard');
 const writeButton = () => screen.getByTestId('write-watchdog') as HTMLButtonElement;
 const field = () => screen.getByLabelText('Timeout') as HTMLInputElement;
 const output = (i: number) => screen.getByRole('button', { name: `O${i}` }) as HTMLButtonElement;
