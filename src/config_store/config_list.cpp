@@ -21,17 +21,6 @@ struct DirectoryCloser {
 };
 using DirectoryHandle = std::unique_ptr<DIR, DirectoryCloser>;
 
-bool is_valid_utf8(std::string_view text) {
-    for (std::size_t position = 0; position < text.size();) {
-        const auto decoded = text::decode_utf8_at(text, position);
-        if (!decoded.well_formed) {
-            return false;
-        }
-        position += decoded.length;
-    }
-    return true;
-}
-
 // A named pipe, a device or a socket, or a link to one, is no configuration: it could never be loaded.
 // Files and directories stay, and so does a link whose target cannot be looked up (a dangling one), as any
 // entry the listing names. Only metadata is asked for, so nothing here can wait on the entry.
@@ -86,7 +75,7 @@ Result<std::vector<ConfigInfo>, protocol::ConfigStoreError> list_config_files(co
             break;
         }
         const auto stem = json_stem(entry->d_name);
-        if (!stem || !is_valid_utf8(*stem)) {
+        if (!stem || !text::is_well_formed_utf8(*stem)) {
             continue;
         }
         // The Linux listing carries no times, so one stat per kept entry is the floor; the entry is

@@ -5,32 +5,13 @@
 #include "text/utf8.hpp"
 
 namespace relvo::firmware {
-namespace {
-
-bool is_valid_utf8(std::string_view bytes) {
-    std::size_t position = 0;
-    while (position < bytes.size()) {
-        if (static_cast<unsigned char>(bytes[position]) < 0x80) {  // HEX files are ASCII: the quick path
-            ++position;
-            continue;
-        }
-        const auto decoded = text::decode_utf8_at(bytes, position);
-        if (!decoded.well_formed) {
-            return false;
-        }
-        position += decoded.length;
-    }
-    return true;
-}
-
-}  // namespace
 
 Result<std::string, IoError> read_utf8_file(const std::string& path) {
     auto content = read_whole_file(path, MAX_HEX_FILE_SIZE);
     if (!content) {
         return content;
     }
-    if (!is_valid_utf8(*content)) {
+    if (!text::is_well_formed_utf8(*content)) {
         return err(IoError::of_kind(io_kind::INVALID_UTF8));
     }
     return content;
